@@ -1,0 +1,81 @@
+// The command line.
+#include "host/options.h"
+
+namespace magazin {
+
+const char* const HelpText =
+    "Aufruf: magazin --headless [--no-mouse] [--input EREIGNISSE] [--dump DATEI]\n"
+    "                [--text DATEI] [HEFTVERZEICHNIS]\n"
+    "\n"
+    "Zeigt ein Heft eines Diskettenmagazins: das Inhaltsverzeichnis und die Artikel.\n"
+    "HEFTVERZEICHNIS ist das Verzeichnis des Hefts (Vorgabe: das aktuelle).\n"
+    "\n"
+    "  --headless          ohne Bildschirm laufen, gesteuert durch --input\n"
+    "  --no-mouse          ohne Maustreiber\n"
+    "  --input EREIGNISSE  Tasten und Mausaktionen, durch Leerzeichen getrennt,\n"
+    "                      je eine pro Warten auf Eingabe:\n"
+    "                        Up Down Left Right Home End PgUp PgDn Ins Del Enter\n"
+    "                        Space Esc Backspace Tab F1 ... F10, ein Zeichen (a, Q, 5),\n"
+    "                        key:N, ext:N,\n"
+    "                        click:Z,S rclick:Z,S mclick:Z,S bclick:Z,S move:Z,S\n"
+    "                        press:Z,S:W gefolgt von release (Z Zeile, S Spalte),\n"
+    "                        TASTE+MAUS in derselben Abfrage, z. B. Down+click:20,5\n"
+    "  --dump DATEI        am Ende die 4480 Bytes des Bildspeichers schreiben\n"
+    "  --text DATEI        am Ende den Bildschirm als 28 Zeilen UTF-8 schreiben\n"
+    "                      (\"-\" steht für die Standardausgabe)\n"
+    "  --help              diese Hilfe\n"
+    "  --version           die Version\n"
+    "\n"
+    "Rückgabewerte: 0 verlassen oder Ereignisse zu Ende, 1 Inhaltsdatei fehlt oder\n"
+    "fehlerhaft, 2 falscher Aufruf, 3 Laufzeitfehler.\n";
+
+const char* const VersionText = "magazin 0.1\n";
+
+std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& arguments) {
+  Options options;
+  bool directory_given = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string argument = arguments[i];
+    std::string value;
+    bool has_value = false;
+    if (argument.starts_with("--") && argument.find('=') != std::string::npos) {
+      value = argument.substr(argument.find('=') + 1);
+      argument = argument.substr(0, argument.find('='));
+      has_value = true;
+    }
+    auto take_value = [&](std::string& target) -> bool {
+      if (!has_value) {
+        if (i + 1 >= arguments.size()) return false;
+        value = arguments[++i];
+      }
+      target = value;
+      return true;
+    };
+    bool flag = argument == "--headless" || argument == "--no-mouse" || argument == "--help" ||
+                argument == "--version";
+    if (flag && has_value) return "Die Option " + argument + " nimmt keinen Wert.";
+    if (argument == "--headless") {
+      options.headless = true;
+    } else if (argument == "--no-mouse") {
+      options.no_mouse = true;
+    } else if (argument == "--help" || argument == "-h") {
+      options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
+    } else if (argument == "--input" || argument == "--dump" || argument == "--text") {
+      std::string& target = argument == "--input" ? options.input
+                            : argument == "--dump" ? options.dump_file
+                                                   : options.text_file;
+      if (!take_value(target)) return "Der Option " + argument + " fehlt ihr Wert.";
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return "Unbekannte Option " + argument + ".";
+    } else {
+      if (directory_given) return "Nur ein Heftverzeichnis, bitte: " + argument + "?";
+      options.issue_directory = argument;
+      directory_given = true;
+    }
+  }
+  return options;
+}
+
+}  // namespace magazin

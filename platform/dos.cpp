@@ -1,0 +1,117 @@
+// DOS as the program sees it: program segment prefix, environment block, find-first, text files.
+#include "platform/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_names.h"
+
+namespace magazin {
+
+namespace {
+constexpr std::size_t EnvironmentLimit = 32000;
+}  // namespace
+
+std::vector<std::uint8_t> BuildEnvironmentBlock(const std::vector<std::string>& variables,
+                                                std::string_view program_path) {
+  std::vector<std::uint8_t> block;
+  for (const std::string& variable : variables) {
+    // An empty string would end the list early; a string without "=" is no variable.
+    if (variable.empty() || variable.find('=') == std::string::npos) continue;
+    if (block.size() + variable.size() + 1 + 4 + program_path.size() + 1 > EnvironmentLimit) break;
+    block.insert(block.end(), variable.begin(), variable.end());
+    block.push_back(0);
+  }
+  block.push_back(0);  // the empty string that ends the list
+  block.push_back(1);  // string count, a word
+  block.push_back(0);
+  block.insert(block.end(), program_path.begin(), program_path.end());
+  block.push_back(0);
+  return block;
+}
+
+std::string DosProgramPath(std::string_view argv0, std::string_view host_directory) {
+  std::string full;
+  if (!argv0.empty() && argv0.front() == '/') {
+    full = argv0;
+  } else if (argv0.find('/') != std::string_view::npos) {
+    full = std::string(host_directory) + "/" + std::string(argv0);
+  } else {
+    full = "/" + std::string(argv0);  // found through PATH: only the name matters
+  }
+  // Make the path canonical by its text alone, as DOS shows it: no ".", no "..", no links.
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= full.size(); ++i) {
+    if (i == full.size() || full[i] == '/') {
+      std::string part = full.substr(start, i - start);
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      start = i + 1;
+    }
+  }
+  std::string path = "C:";
+  for (const std::string& part : parts) path += "\\" + part;
+  if (parts.empty()) path += "\\";
+  for (char& c : path) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return path;
+}
+
+Dos::Dos(std::string root, std::vector<std::uint8_t> environment_block)
+    : root_(std::move(root)), environment_(std::move(environment_block)) {}
+
+std::uint8_t Dos::ReadMemory(std::uint16_t segment, std::uint16_t offset) const {
+  std::uint32_t address = static_cast<std::uint32_t>(segment) * 16 + offset;
+  std::uint32_t environment_start = EnvironmentSegment * 16u;
+  if (address >= environment_start && address - environment_start < environment_.size()) {
+    return environment_[address - environment_start];
+  }
+  std::uint32_t psp_start = PspSegment * 16u;
+  if (address == psp_start + PspEnvironmentOffset) return EnvironmentSegment & 0xFF;
+  if (address == psp_start + PspEnvironmentOffset + 1) return EnvironmentSegment >> 8;
+  if (address == psp_start) return 0xCD;  // the PSP begins with INT 20h
+  if (address == psp_start + 1) return 0x20;
+  return 0;
+}
+
+std::uint16_t Dos::ReadMemoryWord(std::uint16_t segment, std::uint16_t offset) const {
+  return static_cast<std::uint16_t>(ReadMemory(segment, offset) |
+                                    ReadMemory(segment, static_cast<std::uint16_t>(offset + 1)) << 8);
+}
+
+bool Dos::FindFirst(std::string_view name) const { return ResolveDosName(root_, name).has_value(); }
+
+int Dos::OpenText(std::string_view name) {
+  file_.reset();
+  // Opening takes a name as it stands: wildcards name no file.
+  std::optional<std::string> path = HasWildcards(name) ? std::nullopt : ResolveDosName(root_, name);
+  if (!path) return FileNotFound;
+  // Non-blocking, so that a FIFO swapped in since the name was resolved cannot hang the open.
+  int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES || errno == EPERM ? PermissionDenied : FileNotFound;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return FileNotFound;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file_ = std::make_unique<TextFile>(fd);
+  return 0;
+}
+
+bool Dos::AtEnd() { return file_ == nullptr || file_->AtEnd(); }
+
+TextFile::Status Dos::ReadLine(std::string& line, std::size_t keep) {
+  if (file_ == nullptr) return TextFile::Status::PastEnd;
+  return file_->ReadLine(line, keep);
+}
+
+}  // namespace magazin

@@ -1,0 +1,63 @@
+// DOS as the program sees it: program segment prefix, environment block, find-first, text files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_file.h"
+
+namespace magazin {
+
+// The environment block DOS gives a program: "NAME=value" strings, each ended by a zero byte,
+// an empty string, the string count 1 as a word, then the program's path and a zero byte.
+// Variables that would push the path past 32,000 bytes are left out, so the path is always
+// where a search of the first 32 KiB finds it.
+std::vector<std::uint8_t> BuildEnvironmentBlock(const std::vector<std::string>& variables,
+                                                std::string_view program_path);
+
+// The program's path as DOS gives it: drive C:, backslashes, upper case, from the name the
+// program was started by (argv[0]) and the current host directory; links are not followed, so
+// a link named HEFT12 gives C:\...\HEFT12.
+std::string DosProgramPath(std::string_view argv0, std::string_view host_directory);
+
+class Dos {
+ public:
+  static constexpr std::uint16_t EnvironmentSegment = 0x0080;
+  static constexpr std::uint16_t PspSegment = 0x0900;
+  static constexpr std::uint16_t PspEnvironmentOffset = 0x2C;
+
+  // Error numbers that reach the program's run-time error report.
+  static constexpr int FileNotFound = 53;
+  static constexpr int PermissionDenied = 70;
+  static constexpr int DeviceIoError = 57;
+
+  Dos(std::string root, std::vector<std::uint8_t> environment_block);
+
+  // INT 21h function 62h.
+  std::uint16_t GetPspSegment() const { return PspSegment; }
+  // Conventional memory as far as the program looks into it: the PSP and the environment block.
+  std::uint8_t ReadMemory(std::uint16_t segment, std::uint16_t offset) const;
+  std::uint16_t ReadMemoryWord(std::uint16_t segment, std::uint16_t offset) const;
+
+  // INT 21h function 4Eh with attribute 0: ordinary and read-only files only.
+  bool FindFirst(std::string_view name) const;
+
+  // Opens a text file for reading: 0, or the error number.
+  int OpenText(std::string_view name);
+  bool TextOpen() const { return file_ != nullptr; }
+  bool AtEnd();
+  TextFile::Status ReadLine(std::string& line, std::size_t keep);
+  void CloseAll() { file_.reset(); }
+
+  const std::string& Root() const { return root_; }
+
+ private:
+  std::string root_;
+  std::vector<std::uint8_t> environment_;
+  std::unique_ptr<TextFile> file_;
+};
+
+}  // namespace magazin

@@ -1,0 +1,74 @@
+// The emulated PC as the program sees it: video memory, BIOS video, DAC, DOS, keyboard, mouse.
+#include "platform/machine.h"
+
+#include "platform/program_end.h"
+
+namespace magazin {
+
+Machine::Machine(MachineConfig config)
+    : rom_font_(config.rom_font),
+      bios(video, dac, rom_font_),
+      dos(std::move(config.issue_directory), std::move(config.environment)),
+      mouse(config.mouse_installed) {}
+
+KeyRead Machine::ReadKey() {
+  if (host_ != nullptr) host_->Poll(*this, PollKind::Keyboard);
+  return keyboard.Pop();
+}
+
+void Machine::Int33(MouseRegisters& regs) {
+  if (!mouse.Installed()) return;
+  if (regs.ax == 0x03 && host_ != nullptr) host_->Poll(*this, PollKind::Mouse);
+  mouse.Int33(regs);
+}
+
+void Machine::Out(std::uint16_t port, std::uint8_t value) {
+  if (port == DacWriteIndexPort) dac.WriteIndex(value);
+  if (port == DacDataPort) dac.WriteData(value);
+}
+
+void Machine::ConsoleClear() {
+  for (int offset = 0; offset < VideoBytes; offset += 2) {
+    video.WriteWord(offset, static_cast<std::uint16_t>(console_attribute_ << 8 | ' '));
+  }
+  bios.SetCursorPosition(0, 0);
+}
+
+void Machine::ConsoleWrite(std::string_view text) {
+  transcript_ += text;
+  for (char c : text) TeletypeOut(static_cast<std::uint8_t>(c));
+}
+
+void Machine::TeletypeOut(std::uint8_t code) {
+  int row = bios.CursorRow();
+  int column = bios.CursorColumn();
+  if (code == '\r') {
+    column = 0;
+  } else if (code == '\n') {
+    ++row;
+  } else {
+    video.WriteWord(CellOffset(row + 1, column + 1), static_cast<std::uint16_t>(console_attribute_ << 8 | code));
+    if (++column == ScreenColumns) {
+      column = 0;
+      ++row;
+    }
+  }
+  if (row >= bios.Rows()) {
+    // Scroll the rows of the mode up by one; the new last row is blank.
+    for (int offset = 0; offset < (bios.Rows() - 1) * RowBytes; ++offset) {
+      video.WriteByte(offset, video.ReadByte(offset + RowBytes));
+    }
+    for (int c = 1; c <= ScreenColumns; ++c) {
+      video.WriteWord(CellOffset(bios.Rows(), c), static_cast<std::uint16_t>(console_attribute_ << 8 | ' '));
+    }
+    row = bios.Rows() - 1;
+  }
+  bios.SetCursorPosition(row, column);
+}
+
+void Machine::Terminate(int status) {
+  dos.CloseAll();
+  throw ProgramEnd{status};
+}
+
+}  // namespace magazin

@@ -1,0 +1,83 @@
+// The emulated PC as the program sees it: video memory, BIOS video, DAC, DOS, keyboard, mouse.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bios_video.h"
+#include "platform/dac.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/video_memory.h"
+
+namespace magazin {
+
+class Machine;
+
+enum class PollKind { Keyboard, Mouse };
+
+// A host gets control each time the program polls for input: the key read and INT 33h
+// function 3. There it moves what the world delivered into the keyboard and the mouse driver,
+// shows a changed screen, and may wait until something comes.
+class InputHost {
+ public:
+  virtual ~InputHost() = default;
+  virtual void Poll(Machine& machine, PollKind kind) = 0;
+};
+
+struct MachineConfig {
+  std::string issue_directory = ".";        // the root of drive C: and the current directory
+  std::vector<std::uint8_t> environment;    // see BuildEnvironmentBlock
+  bool mouse_installed = true;
+  RomFont rom_font{};                        // the BIOS's 8 x 16 glyphs
+};
+
+class Machine {
+  // First, so that it is in place before the BIOS loads it.
+  RomFont rom_font_;
+
+ public:
+  explicit Machine(MachineConfig config);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  void SetHost(InputHost* host) { host_ = host; }
+
+  // The non-blocking key read.
+  KeyRead ReadKey();
+  // INT 33h. Without a driver nothing is called and the registers stay as they are.
+  void Int33(MouseRegisters& regs);
+  // OUT to an I/O port; only the DAC's ports are wired.
+  void Out(std::uint16_t port, std::uint8_t value);
+
+  // Console output through DOS and the BIOS teletype: characters in the current text colour at
+  // the cursor, which moves on; CR and LF move it, the screen scrolls at its last row. Whatever
+  // is written is also kept in the transcript that main prints when the run ends.
+  void ConsoleSetColour(std::uint8_t attribute) { console_attribute_ = attribute; }
+  void ConsoleClear();
+  void ConsoleWrite(std::string_view text);
+  void ConsoleNewLine() { ConsoleWrite("\r\n"); }
+  const std::string& ConsoleTranscript() const { return transcript_; }
+
+  // INT 21h function 4Ch: files closed, back to DOS.
+  [[noreturn]] void Terminate(int status);
+
+  VideoMemory video;
+  Dac dac;
+  BiosVideo bios;
+  Dos dos;
+  Keyboard keyboard;
+  MouseDriver mouse;
+
+ private:
+  void TeletypeOut(std::uint8_t code);
+
+  InputHost* host_ = nullptr;
+  std::uint8_t console_attribute_ = 0x07;
+  std::string transcript_;
+};
+
+}  // namespace magazin

@@ -1,0 +1,19 @@
+// The one way a run ends: unwound to main, which lets the host restore itself, then prints.
+#pragma once
+
+namespace magazin {
+
+// Exit statuses of the program.
+inline constexpr int ExitLeft = 0;          // the reader left, or a headless run stopped
+inline constexpr int ExitIssueError = 1;    // no contents file, or a format error in it
+inline constexpr int ExitUsage = 2;         // bad command line or event list
+inline constexpr int ExitRunTimeError = 3;  // the run-time error report
+
+// Thrown by the DOS program end (and by a host that stops a run). What the program printed on
+// the console is in the machine's console transcript; main writes it out after the host has
+// restored the terminal or window.
+struct ProgramEnd {
+  int status = ExitLeft;
+};
+
+}  // namespace magazin

@@ -1,0 +1,31 @@
+// The language run-time's text files: DOS files with the run-time error report on failure.
+#include "platform/runtime_files.h"
+
+#include "platform/machine.h"
+#include "platform/runtime_error.h"
+
+namespace magazin {
+
+void OpenForInput(Machine& machine, std::string_view name, int code_position) {
+  int failure = machine.dos.OpenText(name);
+  if (failure != 0) RunTimeError(machine, failure, code_position);
+}
+
+bool EndOfText(Machine& machine) { return machine.dos.AtEnd(); }
+
+std::string ReadTextLine(Machine& machine, int code_position, std::size_t keep) {
+  std::string line;
+  switch (machine.dos.ReadLine(line, keep)) {
+    case TextFile::Status::Ok:
+      break;
+    case TextFile::Status::PastEnd:
+      RunTimeError(machine, error::InputPastEnd, code_position);
+    case TextFile::Status::ReadError:
+      RunTimeError(machine, Dos::DeviceIoError, code_position);
+  }
+  return line;
+}
+
+void CloseAllFiles(Machine& machine) { machine.dos.CloseAll(); }
+
+}  // namespace magazin

@@ -1,0 +1,101 @@
+// The article viewer: one article in a framed window over rows 2 to 28, paged by keys and mouse.
+#include "viewer/show_article.h"
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "mouse/mouse.h"
+#include "platform/machine.h"
+#include "platform/runtime_error.h"
+#include "platform/runtime_files.h"
+#include "screen/cells.h"
+#include "screen/frame.h"
+
+namespace magazin {
+
+namespace {
+
+constexpr std::uint16_t ClearedCell = 0x1E00;  // character 0, attribute 30
+
+std::vector<std::string> LoadArticle(Program& program, const std::string& file_name) {
+  Machine& machine = program.machine;
+  std::vector<std::string> lines;
+  OpenForInput(machine, file_name, pgm_ctr::OpenArticle);
+  while (!EndOfText(machine) && lines.size() < ArticleLineLimit) {
+    std::string line = ReadTextLine(machine, pgm_ctr::ReadArticle, ArticleWidth);
+    line.resize(ArticleWidth, ' ');
+    lines.push_back(std::move(line));
+  }
+  CloseAllFiles(machine);
+  return lines;
+}
+
+std::int16_t PageUp(std::int16_t top_line) { return static_cast<std::int16_t>(std::max(top_line - PageStep, 0)); }
+
+std::int16_t PageDown(std::int16_t top_line, std::int16_t line_count) {
+  if (line_count <= ViewerRows) return top_line;
+  return static_cast<std::int16_t>(std::min(top_line + PageStep, line_count - ViewerRows));
+}
+
+}  // namespace
+
+ViewerStep ViewerKey(const KeyRead& key, std::int16_t top_line, std::int16_t line_count) {
+  if (key == ExtendedKey(scan::Up)) return {static_cast<std::int16_t>(top_line > 0 ? top_line - 1 : top_line), false};
+  if (key == ExtendedKey(scan::Down) || key == OrdinaryKey(13) || key == OrdinaryKey(32)) {
+    return {static_cast<std::int16_t>(top_line < line_count - ViewerRows ? top_line + 1 : top_line), false};
+  }
+  if (key == ExtendedKey(scan::PageUp)) return {PageUp(top_line), false};
+  if (key == ExtendedKey(scan::PageDown)) return {PageDown(top_line, line_count), false};
+  if (key == ExtendedKey(scan::Home)) return {0, false};
+  if (key == ExtendedKey(scan::End)) {
+    return {static_cast<std::int16_t>(line_count > ViewerRows ? line_count - ViewerRows : top_line), false};
+  }
+  if (key == OrdinaryKey(8) || key == OrdinaryKey(27)) return {top_line, true};
+  return {top_line, false};
+}
+
+ViewerStep ViewerMouse(std::uint16_t buttons, std::int16_t row, std::int16_t column, std::int16_t top_line,
+                       std::int16_t line_count) {
+  if (buttons == RightButton) return {top_line, true};
+  if (buttons != LeftButton) return {top_line, false};
+  if (row == 1 && (column == 1 || column == 2)) return {top_line, true};
+  if (row >= 2 && row <= 11) return {PageUp(top_line), false};
+  if (row >= 19 && row <= 28) return {PageDown(top_line, line_count), false};
+  return {top_line, false};
+}
+
+void ShowArticle(Program& program, const std::string& file_name) {
+  Machine& machine = program.machine;
+  const std::vector<std::string> lines = LoadArticle(program, file_name);
+  const auto line_count = static_cast<std::int16_t>(lines.size());
+  std::int16_t top_line = 0;
+
+  const auto saved_screen = machine.video.ReadBlock();
+  for (std::int32_t offset = 322; offset <= 4316; offset += 2) machine.video.WriteWord(offset, ClearedCell);
+  DrawFrame(machine, 2, 1, 28, 80, 1);
+  PutText(machine, 2, static_cast<std::int16_t>(79 - static_cast<std::int32_t>(file_name.size())), file_name);
+
+  for (;;) {
+    for (int i = 1; i <= ViewerRows; ++i) {
+      std::size_t slot = static_cast<std::size_t>(top_line + i);
+      if (slot <= lines.size()) PutText(machine, static_cast<std::int16_t>(i + 2), 3, lines[slot - 1]);
+    }
+    MouseShow(program);
+    MouseWaitRelease(program);
+    KeyRead key;
+    std::uint16_t buttons = 0;
+    while (key.empty() && buttons == 0) {
+      key = machine.ReadKey();
+      buttons = MouseState(program);
+    }
+    MouseHide(program);
+    ViewerStep step = ViewerKey(key, top_line, line_count);
+    if (step.leave) break;
+    step = ViewerMouse(buttons, program.MouseRow, program.MouseColumn, step.top_line, line_count);
+    top_line = step.top_line;
+    if (step.leave) break;
+  }
+  machine.video.WriteBlock(saved_screen);
+}
+
+}  // namespace magazin

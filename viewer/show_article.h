@@ -1,0 +1,32 @@
+// The article viewer: one article in a framed window over rows 2 to 28, paged by keys and mouse.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace magazin {
+
+struct Program;
+
+inline constexpr int ArticleLineLimit = 2000;  // lines after the 2000th are not read
+inline constexpr int ArticleWidth = 76;
+inline constexpr int ViewerRows = 25;
+inline constexpr int PageStep = ViewerRows - 1;  // the last line of a page is the first of the next
+
+// Shows the article and returns when the reader leaves it, with every cell of the screen as it
+// was at the call. The mouse pointer must be hidden at the call and is hidden on return.
+void ShowArticle(Program& program, const std::string& file_name);
+
+// What a key or a mouse poll does to the viewer: scroll to a new top line, or leave.
+struct ViewerStep {
+  std::int16_t top_line;
+  bool leave;
+};
+ViewerStep ViewerKey(const KeyRead& key, std::int16_t top_line, std::int16_t line_count);
+ViewerStep ViewerMouse(std::uint16_t buttons, std::int16_t row, std::int16_t column, std::int16_t top_line,
+                       std::int16_t line_count);
+
+}  // namespace magazin
