@@ -14,10 +14,12 @@
 #include "host/headless/events.h"
 #include "host/headless/headless_host.h"
 #include "host/options.h"
+#include "host/png_file.h"
 #include "host/rom_font.h"
 #include "host/screen_text.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
+#include "platform/vga_picture.h"
 
 extern char** environ;
 
@@ -101,6 +103,13 @@ int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
     written = WriteOutput(options.dump_file, std::string(bytes.begin(), bytes.end())) && written;
   }
   if (!options.text_file.empty()) written = WriteOutput(options.text_file, ScreenText(machine.video)) && written;
+  if (!options.screenshot_file.empty()) {
+    Picture picture;
+    RenderPicture(machine, picture);
+    std::string failure = WritePng(options.screenshot_file, picture);
+    if (!failure.empty()) std::cerr << "magazin: " << failure << "\n";
+    written = failure.empty() && written;
+  }
 
   std::string console = ConsoleText(machine.ConsoleTranscript());
   (status == ExitLeft ? std::cout : std::cerr) << console << std::flush;

@@ -5,7 +5,7 @@ namespace magazin {
 
 const char* const HelpText =
     "Aufruf: magazin --headless [--no-mouse] [--input EREIGNISSE] [--dump DATEI]\n"
-    "                [--text DATEI] [HEFTVERZEICHNIS]\n"
+    "                [--text DATEI] [--screenshot DATEI.png] [HEFTVERZEICHNIS]\n"
     "\n"
     "Zeigt ein Heft eines Diskettenmagazins: das Inhaltsverzeichnis und die Artikel.\n"
     "HEFTVERZEICHNIS ist das Verzeichnis des Hefts (Vorgabe: das aktuelle).\n"
@@ -23,6 +23,7 @@ const char* const HelpText =
     "  --dump DATEI        am Ende die 4480 Bytes des Bildspeichers schreiben\n"
     "  --text DATEI        am Ende den Bildschirm als 28 Zeilen UTF-8 schreiben\n"
     "                      (\"-\" steht für die Standardausgabe)\n"
+    "  --screenshot DATEI.png  am Ende das Bild des Bildschirms schreiben (720 x 400)\n"
     "  --help              diese Hilfe\n"
     "  --version           die Version\n"
     "\n"
@@ -62,10 +63,12 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
       options.help = true;
     } else if (argument == "--version") {
       options.version = true;
-    } else if (argument == "--input" || argument == "--dump" || argument == "--text") {
-      std::string& target = argument == "--input" ? options.input
+    } else if (argument == "--input" || argument == "--dump" || argument == "--text" ||
+               argument == "--screenshot") {
+      std::string& target = argument == "--input"  ? options.input
                             : argument == "--dump" ? options.dump_file
-                                                   : options.text_file;
+                            : argument == "--text" ? options.text_file
+                                                   : options.screenshot_file;
       if (!take_value(target)) return "Der Option " + argument + " fehlt ihr Wert.";
     } else if (argument.size() > 1 && argument[0] == '-') {
       return "Unbekannte Option " + argument + ".";

@@ -15,6 +15,7 @@ struct Options {
   std::string input;       // the headless event list
   std::string dump_file;   // "-" is standard output
   std::string text_file;
+  std::string screenshot_file;  // PNG
   std::string issue_directory = ".";
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -269,7 +270,7 @@ TEST(GlyphSet, BoxPieceLinesJoinWithoutLooseEnds) {
             todo.push_back({nr, nc});
           }
         }
-        EXPECT_GE(__builtin_popcount(edges), 2)
+        EXPECT_GE(std::popcount(edges), 2)
             << "code " << code << ": the stroke through row " << row << ", column " << column
             << " ends inside the cell" << Picture(code);
       }

@@ -1,0 +1,158 @@
+// Text lines as DOS's run-time reads them: CR ends a line, CR LF is one end, Ctrl-Z ends the text.
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_machine.h"
+#include "platform/dos.h"
+#include "platform/runtime_files.h"
+
+namespace magazin {
+namespace {
+
+using testing::TempDirectory;
+
+struct Reading {
+  std::vector<std::string> lines;
+  TextFile::Status last = TextFile::Status::Ok;  // what the read after the last line gave
+};
+
+// Reads `bytes` from a file until a read fails, and checks on the way that AtEnd() tells in
+// advance exactly when that happens.
+Reading ReadAll(const std::string& bytes, std::size_t keep = WholeLine) {
+  TempDirectory dir;
+  int fd = ::open(dir.Write("T.TXT", bytes).c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0);
+  TextFile file(fd);
+  Reading reading;
+  for (int guard = 0; guard < 1000; ++guard) {
+    bool at_end = file.AtEnd();
+    std::string line = "stale";
+    reading.last = file.ReadLine(line, keep);
+    EXPECT_EQ(at_end, reading.last != TextFile::Status::Ok) << "after " << reading.lines.size() << " lines";
+    if (reading.last != TextFile::Status::Ok) {
+      EXPECT_EQ(line, "") << "a failed read leaves no line";
+      break;
+    }
+    reading.lines.push_back(line);
+  }
+  return reading;
+}
+
+TEST(TextFileTest, SplitsBytesIntoLines) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"abc", {"abc"}},
+      {"abc\r\n", {"abc"}},
+      {"abc\r\ndef", {"abc", "def"}},
+      {"abc\r\ndef\r\n", {"abc", "def"}},
+      {"abc\rdef\r", {"abc", "def"}},
+      {"\r\n", {""}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"a\r\n\nb\r\n", {"a", "\nb"}},
+      {"a\n\rb", {"a\n", "b"}},
+      {"one\ntwo\nthree\n", {"one\ntwo\nthree\n"}},
+      {"\n", {"\n"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"\x1a", {}},
+      {"\x1a" "abc\r\n", {}},
+      {"abc\x1a", {"abc"}},
+      {"abc\x1a" "def\r\nghi\r\n", {"abc"}},
+      {"abc\r\n\x1a", {"abc"}},
+      {"abc\r\x1a\n", {"abc"}},
+      {"ab\tc\x7f\xff\x84\r\n", {"ab\tc\x7f\xff\x84"}},
+      {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    Reading reading = ReadAll(c.bytes);
+    EXPECT_EQ(reading.lines, c.lines);
+    EXPECT_EQ(reading.last, TextFile::Status::PastEnd);
+  }
+}
+
+TEST(TextFileTest, LineEndsAcrossTheBlockBoundary) {
+  // The file is read in blocks of 64 KiB; a CR and its LF may fall into different blocks.
+  struct Case {
+    std::size_t length;  // of the first line
+    std::string end;     // what follows it, before "next"
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases = {
+      {65534, "\r\n", {"next"}},  // CR LF both at the end of the first block
+      {65535, "\r\n", {"next"}},  // CR last in the block, LF first in the next
+      {65536, "\r\n", {"next"}},  // the line fills the block, CR LF in the next
+      {65535, "\r", {"next"}},    // CR last in the block, no LF after it
+      {65535, "\r\n\n", {"\nnext"}},
+      {65535, "\x1a", {}},
+      {65536, "\x1a", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " bytes, then " + ::testing::PrintToString(c.end));
+    std::string first(c.length, 'x');
+    first[0] = 'A';
+    first.back() = 'Z';
+    Reading reading = ReadAll(first + c.end + "next");
+    std::vector<std::string> expected{first};
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    ASSERT_EQ(reading.lines.size(), expected.size());
+    EXPECT_TRUE(reading.lines == expected);
+    EXPECT_EQ(reading.last, TextFile::Status::PastEnd);
+  }
+}
+
+TEST(TextFileTest, KeepTakesTheStartOfTheLineAndConsumesTheRest) {
+  std::string long_line(200000, 'y');
+  long_line.replace(0, 12, "Anfang-12345");
+  Reading reading = ReadAll("abcdef\r\n" + long_line + "\r\nzu\r\n\r\n", 10);
+  EXPECT_EQ(reading.lines, (std::vector<std::string>{"abcdef", "Anfang-123", "zu", ""}));
+
+  reading = ReadAll("abc\r\ndef", 0);
+  EXPECT_EQ(reading.lines, (std::vector<std::string>{"", ""}));
+}
+
+TEST(TextFileTest, AReadErrorIsNotTheEndOfTheText) {
+  // Reading a directory fails on the host; that must come back as a read error.
+  TempDirectory dir;
+  int fd = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  TextFile file(fd);
+  std::string line;
+  EXPECT_EQ(file.ReadLine(line, WholeLine), TextFile::Status::ReadError);
+  EXPECT_TRUE(file.Failed());
+}
+
+TEST(TextFileTest, DosReadsTheOpenFile) {
+  TempDirectory dir;
+  dir.Write("ARTIKEL.TXT", "Titel\r\nZeile\r\n\x1a");
+  Dos dos(dir.Path().string(), {});
+  std::string line;
+  EXPECT_TRUE(dos.AtEnd()) << "no file open";
+  EXPECT_EQ(dos.ReadLine(line, WholeLine), TextFile::Status::PastEnd);
+
+  ASSERT_EQ(dos.OpenText("artikel.txt"), 0);
+  EXPECT_TRUE(dos.TextOpen());
+  EXPECT_FALSE(dos.AtEnd());
+  EXPECT_EQ(dos.ReadLine(line, 3), TextFile::Status::Ok);
+  EXPECT_EQ(line, "Tit");
+  EXPECT_EQ(dos.ReadLine(line, WholeLine), TextFile::Status::Ok);
+  EXPECT_EQ(line, "Zeile");
+  EXPECT_TRUE(dos.AtEnd());
+  EXPECT_EQ(dos.ReadLine(line, WholeLine), TextFile::Status::PastEnd);
+
+  dos.CloseAll();
+  EXPECT_FALSE(dos.TextOpen());
+  EXPECT_TRUE(dos.AtEnd());
+}
+
+}  // namespace
+}  // namespace magazin
