@@ -11,8 +11,9 @@ void HeadlessHost::Poll(Machine& machine, PollKind kind) {
     machine.mouse.SetButtons(0);
     mouse_ = Mouse::Idle;
   }
-  if (mouse_ == Mouse::ClickDelivered) {
-    if (kind == PollKind::Mouse) mouse_ = Mouse::ClickReported;
+  // A new button state is first reported by a poll of the driver, before anything else happens.
+  if (mouse_ == Mouse::ClickDelivered || mouse_ == Mouse::PressDelivered) {
+    if (kind == PollKind::Mouse) mouse_ = mouse_ == Mouse::ClickDelivered ? Mouse::ClickReported : Mouse::Held;
     return;
   }
   if (mouse_ == Mouse::Held) {
@@ -40,7 +41,7 @@ void HeadlessHost::Deliver(Machine& machine, const InputEvent& event) {
       break;
     case MouseAction::Press:
       machine.mouse.SetButtons(event.buttons);
-      mouse_ = Mouse::Held;
+      mouse_ = Mouse::PressDelivered;
       break;
     default:
       machine.mouse.SetButtons(0);

@@ -20,7 +20,7 @@ class HeadlessHost : public InputHost {
   std::size_t Delivered() const { return next_; }
 
  private:
-  enum class Mouse { Idle, ClickDelivered, ClickReported, Held };
+  enum class Mouse { Idle, ClickDelivered, ClickReported, PressDelivered, Held };
 
   void Deliver(Machine& machine, const InputEvent& event);
 

@@ -1,0 +1,211 @@
+// The program run headless as a user's script runs it: screens, messages, statuses, files.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "fake_machine.h"
+#include "host/png_file.h"
+
+namespace magazin {
+namespace {
+
+using testing::CrLf;
+using testing::ProgramRun;
+using testing::RunProgram;
+using testing::TempDirectory;
+
+const std::string Klein = MAGAZIN_FIXTURES "/klein";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// A screen picture: the rows given, each padded with blanks; rows not given are not compared.
+void ExpectRows(const std::string& screen, const std::vector<std::pair<int, std::string>>& rows) {
+  std::vector<std::string> lines = Lines(screen);
+  ASSERT_EQ(lines.size(), 28u) << screen;
+  for (const auto& [row, text] : rows) EXPECT_EQ(lines[row - 1], text) << "row " << row << "\n" << screen;
+}
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+TEST(HeadlessRunTest, MenuOfASmallIssue) {
+  ProgramRun run = RunProgram({"--headless", "--text", "-", Klein});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string panel = "│" + std::string(42, ' ') + "│";
+  const std::string list = "│" + std::string(34, ' ') + "│";
+  ExpectRows(run.out, {
+      {1, "⊠▕ Testheft 1 - Prüfung" + std::string(57, ' ')},
+      {2, "┌" + Repeat("─", 34) + "┐┌" + Repeat("─", 42) + "┐"},
+      {3, "│ Erster Artikel                   ↑│ Ein kleines Heft                         │"},
+      {4, "│ ──────────────────────────────── ││ für die Tests.                           │"},
+      {5, "│ Zweiter Artikel                  ││                                          │"},
+      {6, "│ Fehlt                            ││                                          │"},
+      {7, list + panel},
+      {27, "│                                  ↓│                                          │"},
+  });
+}
+
+TEST(HeadlessRunTest, DumpHoldsCharactersAndAttributesCellByCell) {
+  TempDirectory out;
+  std::string dump = (out.Path() / "screen.bin").string();
+  ProgramRun run = RunProgram({"--headless", "--input", "Down", "--dump", dump, Klein});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string bytes = ReadFile(dump);
+  ASSERT_EQ(bytes.size(), 4480u);
+  auto cell = [&](int row, int column) {
+    std::size_t offset = static_cast<std::size_t>(160 * (row - 1) + 2 * (column - 1));
+    return std::to_string(static_cast<unsigned char>(bytes[offset])) + "/" +
+           std::to_string(static_cast<unsigned char>(bytes[offset + 1]));
+  };
+  EXPECT_EQ(cell(1, 1), "211/63");
+  EXPECT_EQ(cell(3, 3), "69/30");
+  EXPECT_EQ(cell(5, 3), "90/62");  // selected after one Down
+  EXPECT_EQ(cell(6, 3), "70/28");  // file missing
+  EXPECT_EQ(cell(2, 1), "218/31");
+}
+
+TEST(HeadlessRunTest, ArticleOpenedByKeyAndByClick) {
+  for (const char* input : {"Enter PgDn", "click:3,10 PgDn", "press:3,10:1 release PgDn", "Down+click:3,10 PgDn"}) {
+    SCOPED_TRACE(input);
+    ProgramRun run = RunProgram({"--headless", "--input", input, "--text", "-", Klein});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ExpectRows(run.out, {
+        {2, "┌" + Repeat("─", 69) + "EINS.TXT─┐"},
+        {3, "│ Zeile 6" + std::string(70, ' ') + "↑"},
+        {27, "│ Zeile 30" + std::string(69, ' ') + "↓"},
+    });
+  }
+}
+
+TEST(HeadlessRunTest, HeldButtonStopsTheRunWhileTheViewerWaitsForItsRelease) {
+  ProgramRun run = RunProgram({"--headless", "--input", "press:3,10:1", "--text", "-", Klein});
+  EXPECT_EQ(run.status, 0) << run.err;
+  ExpectRows(run.out, {{3, "│ Zeile 1" + std::string(70, ' ') + "↑"}});
+}
+
+TEST(HeadlessRunTest, WithoutAMouseClicksDoNothing) {
+  ProgramRun run = RunProgram({"--headless", "--no-mouse", "--input", "click:3,10 click:1,1", "--text", "-", Klein});
+  EXPECT_EQ(run.status, 0) << run.err;
+  ExpectRows(run.out, {{3, "│ Erster Artikel                   ↑│ Ein kleines Heft                         │"}});
+}
+
+TEST(HeadlessRunTest, LeavingPrintsTheIssueTitle) {
+  for (const char* input : {"Esc", "click:1,1", "Enter Esc bclick:1,2"}) {
+    SCOPED_TRACE(input);
+    TempDirectory out;
+    std::string text = (out.Path() / "screen.txt").string();
+    ProgramRun run = RunProgram({"--headless", "--input", input, "--text", text, Klein});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Testheft 1 - Prüfung\n");
+    EXPECT_EQ(run.err, "");
+    // The standard screen is back, with the title on its first line.
+    ExpectRows(ReadFile(text), {{1, "Testheft 1 - Prüfung" + std::string(60, ' ')}, {2, std::string(80, ' ')}});
+  }
+}
+
+TEST(HeadlessRunTest, ContentsFileProblemsEndWithTheirMessages) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"no contents file", {{"FILE_ID.DIZ", "x\r\n"}}, 1, "Die Datei MAGAZIN.INI konnte nicht gefunden werden...\n"},
+      {"format error", {{"MAGAZIN.INI", CrLf({"Titel", "A.TXT Eins", "--"})}}, 1, "Fehler in MAGAZIN.INI...\n"},
+      {"title only", {{"MAGAZIN.INI", CrLf({"Titel"})}}, 3, "Error 62 at pgm-ctr: 1240\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory issue;
+    for (const auto& [name, bytes] : c.files) issue.Write(name, bytes);
+    ProgramRun run = RunProgram({"--headless", "--input", "Down Esc", issue.Path().string()});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(HeadlessRunTest, ProgramNameChoosesTheContentsFile) {
+  TempDirectory issue;
+  issue.Write("HEFT12.INI", CrLf({"Heft zw\x94lf", "A.TXT Eins"}));
+  issue.Write("MAGAZIN.INI", CrLf({"Falsches Heft", "A.TXT Eins"}));
+  std::filesystem::path link = issue.Path() / "heft12";
+  std::filesystem::create_symlink(MAGAZIN_PROGRAM, link);
+  ProgramRun run = RunProgram({"--headless", "--input", "Esc", issue.Path().string()}, link.string());
+  EXPECT_EQ(run.out, "Heft zwölf\n");
+  ProgramRun plain = RunProgram({"--headless", "--input", "Esc", issue.Path().string()});
+  EXPECT_EQ(plain.out, "Falsches Heft\n");
+}
+
+TEST(HeadlessRunTest, BadCallsEndWithStatusTwoBeforeAnythingRuns) {
+  TempDirectory out;
+  std::string dump = (out.Path() / "screen.bin").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message_part;
+  };
+  const std::vector<Case> cases = {
+      {{"--headless", "--input", "Down Hoch", "--dump", dump, Klein}, "\"Hoch\""},
+      {{"--headless", "--input", "click:29,1", "--dump", dump, Klein}, "\"click:29,1\""},
+      {{"--headless", "--input", "press:2,2:1 Down", "--dump", dump, Klein}, "release"},
+      {{"--headless", "--bunt", Klein}, "--bunt"},
+      {{"--headless", "--dump"}, "--dump"},
+      {{"--headless", Klein, Klein}, "Heftverzeichnis"},
+      {{"--headless", "/gibt/es/nicht"}, "/gibt/es/nicht"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    ProgramRun run = RunProgram(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message_part), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dump));
+  }
+  ProgramRun help = RunProgram({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Aufruf: magazin"), std::string::npos);
+  EXPECT_EQ(RunProgram({"--version"}).status, 0);
+}
+
+TEST(HeadlessRunTest, ScreenshotIsTheVgaPicture) {
+  TempDirectory out;
+  std::string png = (out.Path() / "menu.png").string();
+  ProgramRun run = RunProgram({"--headless", "--input", "move:10,70", "--screenshot", png, Klein});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::optional<Picture> picture = ReadPng(png);
+  ASSERT_TRUE(picture.has_value());
+  const Rgb title_bar{121, 121, 162};  // DAC entry 3, 30 30 40
+  const Rgb white{255, 255, 255};
+  const Rgb blue{61, 61, 162};         // DAC entry 1, 15 15 40
+  const Rgb pointer{255, 255, 0};      // foreground 13
+  EXPECT_EQ(picture->At(0, 0), white);        // the close symbol's frame
+  EXPECT_EQ(picture->At(8, 0), white);        // its ninth column repeats the eighth (code 211)
+  EXPECT_EQ(picture->At(17, 0), title_bar);   // code 173 has a blank ninth column
+  EXPECT_EQ(picture->At(22, 5), title_bar);   // the blank in column 3
+  EXPECT_EQ(picture->At(100, 200), blue);
+  for (int x : {0, 359, 719}) EXPECT_EQ(picture->At(x, 399), Rgb{}) << x;  // below row 28: the border
+  EXPECT_EQ(picture->At(69 * 9 + 1, 9 * 14 + 13), pointer);  // the pointer's last line, column 1
+}
+
+}  // namespace
+}  // namespace magazin
