@@ -30,9 +30,10 @@ constexpr GlyphImageBytes ParseGlyphPictures(std::string_view text) {
   GlyphImageBytes image{};
   std::array<bool, GlyphCount> seen{};
   std::size_t pos = 0;
+  // Scanned by hand: the library's find does not evaluate at compile time under -fsanitize.
   auto next_line = [&]() {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != '\n') ++end;
     std::string_view line = text.substr(pos, end - pos);
     pos = end < text.size() ? end + 1 : end;
     return line;
