@@ -1,7 +1,4 @@
 // magazin: reads one issue of a disk magazine, on an emulated PC, in the host the user asks for.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -9,34 +6,18 @@
 #include <variant>
 #include <vector>
 
-#include "app/main_sequence.h"
-#include "app/program.h"
 #include "host/headless/events.h"
 #include "host/headless/headless_host.h"
 #include "host/options.h"
 #include "host/png_file.h"
-#include "host/rom_font.h"
 #include "host/screen_text.h"
+#include "host/session.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "platform/vga_picture.h"
 
-extern char** environ;
-
 namespace magazin {
 namespace {
-
-std::string CurrentDirectory() {
-  std::vector<char> buffer(4096);
-  if (::getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
-  return buffer.data();
-}
-
-std::vector<std::string> HostEnvironment() {
-  std::vector<std::string> variables;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) variables.emplace_back(*entry);
-  return variables;
-}
 
 // Writes `bytes` to a file, or to standard output for "-"; false, with a message, on failure.
 bool WriteOutput(const std::string& path, const std::string& bytes) {
@@ -74,28 +55,15 @@ int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
     std::cerr << "magazin: " << *message << "\n";
     return ExitUsage;
   }
-  struct stat info {};
-  if (::stat(options.issue_directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    std::cerr << "magazin: Das Heftverzeichnis " << options.issue_directory << " gibt es nicht.\n";
+  if (std::string failure = CheckIssueDirectory(options.issue_directory); !failure.empty()) {
+    std::cerr << "magazin: " << failure << "\n";
     return ExitUsage;
   }
 
-  MachineConfig config;
-  config.issue_directory = options.issue_directory;
-  config.environment = BuildEnvironmentBlock(HostEnvironment(), DosProgramPath(argv0, CurrentDirectory()));
-  config.mouse_installed = !options.no_mouse;
-  config.rom_font = MakeRomFont();
-  Machine machine(std::move(config));
-  Program program(machine);
+  Machine machine(MakeMachineConfig(options.issue_directory, argv0, !options.no_mouse));
   HeadlessHost host(std::move(std::get<std::vector<InputEvent>>(events)));
   machine.SetHost(&host);
-
-  int status = ExitLeft;
-  try {
-    RunMainSequence(program);
-  } catch (const ProgramEnd& end) {
-    status = end.status;
-  }
+  int status = RunProgramOn(machine);
 
   bool written = true;
   if (!options.dump_file.empty()) {
@@ -111,8 +79,7 @@ int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
     written = failure.empty() && written;
   }
 
-  std::string console = ConsoleText(machine.ConsoleTranscript());
-  (status == ExitLeft ? std::cout : std::cerr) << console << std::flush;
+  PrintConsole(machine, status);
   return written ? status : ExitUsage;
 }
 

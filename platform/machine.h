@@ -57,6 +57,7 @@ class Machine {
   // the cursor, which moves on; CR and LF move it, the screen scrolls at its last row. Whatever
   // is written is also kept in the transcript that main prints when the run ends.
   void ConsoleSetColour(std::uint8_t attribute) { console_attribute_ = attribute; }
+  // Blanks in the text colour over the rows of the current mode; the cursor to the top left.
   void ConsoleClear();
   void ConsoleWrite(std::string_view text);
   void ConsoleNewLine() { ConsoleWrite("\r\n"); }
