@@ -1,6 +1,7 @@
 // magazin: reads one issue of a disk magazine, on an emulated PC, in the host the user asks for.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
 #include <variant>
@@ -12,6 +13,9 @@
 #include "host/png_file.h"
 #include "host/screen_text.h"
 #include "host/session.h"
+#include "host/window_launcher.h"
+#include "host/terminal/capabilities.h"
+#include "host/terminal/terminal_host.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "platform/vga_picture.h"
@@ -31,6 +35,36 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
   return written;
 }
 
+// The reader in the terminal it was started from. The terminal is back as it was before
+// anything is printed, whichever way the run ends.
+int RunInTerminal(const Options& options, const std::string& argv0) {
+  if (std::string failure = CheckIssueDirectory(options.issue_directory); !failure.empty()) {
+    std::cerr << "magazin: " << failure << "\n";
+    return ExitUsage;
+  }
+  TerminalHost::Settings settings{ChooseCaps(options.colours, ReadTerminalEnvironment()), !options.no_mouse};
+  auto opened = TerminalHost::Open(settings);
+  if (auto* message = std::get_if<std::string>(&opened)) {
+    std::cerr << "magazin: " << *message << "\n";
+    return ExitUsage;
+  }
+  TerminalHost& host = *std::get<std::unique_ptr<TerminalHost>>(opened);
+
+  Machine machine(MakeMachineConfig(options.issue_directory, argv0, !options.no_mouse));
+  machine.SetHost(&host);
+  int status = ExitLeft;
+  try {
+    status = RunProgramOn(machine);
+  } catch (const std::exception& failure) {
+    host.Restore();
+    std::cerr << "magazin: Interner Fehler: " << failure.what() << "\n";
+    return ExitRunTimeError;
+  }
+  host.Restore();
+  PrintConsole(machine, status);
+  return status;
+}
+
 int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
   auto parsed = ParseOptions(arguments);
   if (auto* message = std::get_if<std::string>(&parsed)) {
@@ -46,10 +80,14 @@ int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
     std::cout << VersionText;
     return ExitLeft;
   }
-  if (!options.headless) {
-    std::cerr << "magazin: Bisher gibt es nur den Lauf ohne Bildschirm: magazin --headless ...\n";
-    return ExitUsage;
+  if (options.window) {
+    std::vector<std::string> window_arguments;
+    if (options.aspect) window_arguments.emplace_back("--aspect");
+    if (options.no_mouse) window_arguments.emplace_back("--no-mouse");
+    window_arguments.push_back(options.issue_directory);
+    return LaunchWindow(argv0, window_arguments);
   }
+  if (!options.headless) return RunInTerminal(options, argv0);
   auto events = ParseEvents(options.input);
   if (auto* message = std::get_if<std::string>(&events)) {
     std::cerr << "magazin: " << *message << "\n";

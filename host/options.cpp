@@ -4,14 +4,22 @@
 namespace magazin {
 
 const char* const HelpText =
-    "Aufruf: magazin --headless [--no-mouse] [--input EREIGNISSE] [--dump DATEI]\n"
+    "Aufruf: magazin [--no-mouse] [--colors=24|256|16|mono] [HEFTVERZEICHNIS]\n"
+    "        magazin --window [--aspect] [--no-mouse] [HEFTVERZEICHNIS]\n"
+    "        magazin --headless [--no-mouse] [--input EREIGNISSE] [--dump DATEI]\n"
     "                [--text DATEI] [--screenshot DATEI.png] [HEFTVERZEICHNIS]\n"
     "\n"
     "Zeigt ein Heft eines Diskettenmagazins: das Inhaltsverzeichnis und die Artikel.\n"
     "HEFTVERZEICHNIS ist das Verzeichnis des Hefts (Vorgabe: das aktuelle).\n"
+    "Ohne --headless im Terminal, aus dem magazin gestartet wurde.\n"
     "\n"
+    "  --window            in einem Fenster mit den eigenen Zeichen des Hefts\n"
+    "  --aspect            das Fenster im Seitenverhältnis 4:3 eines VGA-Monitors\n"
     "  --headless          ohne Bildschirm laufen, gesteuert durch --input\n"
     "  --no-mouse          ohne Maustreiber\n"
+    "                      (im Terminal bleibt so die Textauswahl mit der Maus)\n"
+    "  --colors=TIEFE      Farben im Terminal: 24 (24 Bit), 256, 16 oder mono;\n"
+    "                      Vorgabe nach NO_COLOR, COLORTERM und TERM\n"
     "  --input EREIGNISSE  Tasten und Mausaktionen, durch Leerzeichen getrennt,\n"
     "                      je eine pro Warten auf Eingabe:\n"
     "                        Up Down Left Right Home End PgUp PgDn Ins Del Enter\n"
@@ -28,7 +36,7 @@ const char* const HelpText =
     "  --version           die Version\n"
     "\n"
     "Rückgabewerte: 0 verlassen oder Ereignisse zu Ende, 1 Inhaltsdatei fehlt oder\n"
-    "fehlerhaft, 2 falscher Aufruf, 3 Laufzeitfehler.\n";
+    "fehlerhaft, 2 falscher Aufruf, 3 Laufzeitfehler, 130 mit Strg-C abgebrochen.\n";
 
 const char* const VersionText = "magazin 0.1\n";
 
@@ -53,10 +61,14 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
       return true;
     };
     bool flag = argument == "--headless" || argument == "--no-mouse" || argument == "--help" ||
-                argument == "--version";
+                argument == "--version" || argument == "--window" || argument == "--aspect";
     if (flag && has_value) return "Die Option " + argument + " nimmt keinen Wert.";
     if (argument == "--headless") {
       options.headless = true;
+    } else if (argument == "--window") {
+      options.window = true;
+    } else if (argument == "--aspect") {
+      options.aspect = true;
     } else if (argument == "--no-mouse") {
       options.no_mouse = true;
     } else if (argument == "--help" || argument == "-h") {
@@ -70,6 +82,20 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
                             : argument == "--text" ? options.text_file
                                                    : options.screenshot_file;
       if (!take_value(target)) return "Der Option " + argument + " fehlt ihr Wert.";
+    } else if (argument == "--colors") {
+      std::string depth;
+      if (!take_value(depth)) return "Der Option --colors fehlt ihr Wert.";
+      if (depth == "24") {
+        options.colours = ColoursOption::Colours24;
+      } else if (depth == "256") {
+        options.colours = ColoursOption::Colours256;
+      } else if (depth == "16") {
+        options.colours = ColoursOption::Colours16;
+      } else if (depth == "mono") {
+        options.colours = ColoursOption::Mono;
+      } else {
+        return "Die Option --colors nimmt 24, 256, 16 oder mono, nicht " + depth + ".";
+      }
     } else if (argument.size() > 1 && argument[0] == '-') {
       return "Unbekannte Option " + argument + ".";
     } else {
@@ -78,6 +104,8 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
       directory_given = true;
     }
   }
+  if (options.window && options.headless) return "Entweder --window oder --headless, nicht beide.";
+  if (options.aspect && !options.window) return "Die Option --aspect gilt nur mit --window.";
   return options;
 }
 

@@ -7,8 +7,13 @@
 
 namespace magazin {
 
+// --colors: the colour depth of the terminal, when its environment does not tell it right.
+enum class ColoursOption { Auto, Colours24, Colours256, Colours16, Mono };
+
 struct Options {
   bool headless = false;
+  bool window = false;
+  bool aspect = false;  // the window at 4:3, as a VGA monitor showed it
   bool no_mouse = false;
   bool help = false;
   bool version = false;
@@ -17,6 +22,7 @@ struct Options {
   std::string text_file;
   std::string screenshot_file;  // PNG
   std::string issue_directory = ".";
+  ColoursOption colours = ColoursOption::Auto;
 };
 
 // The options, or a German message saying what is wrong with them.

@@ -1,0 +1,79 @@
+// What the terminal can show, from the environment it was started in and the command line.
+#include "host/terminal/capabilities.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
+
+namespace magazin {
+
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// Terminal types with only 8 or 16 colours; all others are taken to have 256.
+bool HasSixteenColours(std::string_view term) {
+  constexpr std::string_view Known[] = {"linux", "vt100", "vt102", "vt220", "vt320", "ansi", "cons25"};
+  if (std::find(std::begin(Known), std::end(Known), term) != std::end(Known)) return true;
+  return term.ends_with("-color") || term.ends_with("-16color") || term.ends_with("-8color");
+}
+
+ColourDepth DepthFromEnvironment(const TerminalEnvironment& environment) {
+  if (!environment.no_color.empty()) return ColourDepth::Mono;
+  const std::string colorterm = Lower(environment.colorterm);
+  if (colorterm == "truecolor" || colorterm == "24bit" || environment.term.ends_with("-direct")) {
+    return ColourDepth::Direct;
+  }
+  return HasSixteenColours(environment.term) ? ColourDepth::Basic16 : ColourDepth::Indexed256;
+}
+
+}  // namespace
+
+TerminalEnvironment ReadTerminalEnvironment() {
+  return {Variable("TERM"),   Variable("COLORTERM"), Variable("NO_COLOR"),
+          Variable("LC_ALL"), Variable("LC_CTYPE"),  Variable("LANG")};
+}
+
+bool LocaleIsUtf8(const TerminalEnvironment& environment) {
+  for (const std::string* variable : {&environment.lc_all, &environment.lc_ctype, &environment.lang}) {
+    if (variable->empty()) continue;
+    const std::string value = Lower(*variable);
+    return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+TerminalCaps ChooseCaps(ColoursOption colours, const TerminalEnvironment& environment) {
+  TerminalCaps caps;
+  switch (colours) {
+    case ColoursOption::Auto:
+      caps.colours = DepthFromEnvironment(environment);
+      break;
+    case ColoursOption::Colours24:
+      caps.colours = ColourDepth::Direct;
+      break;
+    case ColoursOption::Colours256:
+      caps.colours = ColourDepth::Indexed256;
+      break;
+    case ColoursOption::Colours16:
+      caps.colours = ColourDepth::Basic16;
+      break;
+    case ColoursOption::Mono:
+      caps.colours = ColourDepth::Mono;
+      break;
+  }
+  caps.utf8 = LocaleIsUtf8(environment);
+  caps.linux_console = environment.term == "linux";
+  return caps;
+}
+
+}  // namespace magazin

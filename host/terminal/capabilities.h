@@ -1,0 +1,26 @@
+// What the terminal can show, from the environment it was started in and the command line.
+#pragma once
+
+#include <string>
+
+#include "host/options.h"
+#include "host/terminal/screen_encoder.h"
+
+namespace magazin {
+
+// The variables that say it; unset and empty are the same.
+struct TerminalEnvironment {
+  std::string term, colorterm, no_color;
+  std::string lc_all, lc_ctype, lang;
+};
+
+TerminalEnvironment ReadTerminalEnvironment();
+
+// The locale's character set is UTF-8: the first of LC_ALL, LC_CTYPE and LANG that is set
+// decides, as it does for the C library.
+bool LocaleIsUtf8(const TerminalEnvironment& environment);
+
+// --colors decides if given; then NO_COLOR; then COLORTERM and TERM.
+TerminalCaps ChooseCaps(ColoursOption colours, const TerminalEnvironment& environment);
+
+}  // namespace magazin

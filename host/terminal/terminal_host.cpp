@@ -1,0 +1,240 @@
+// The terminal host: the reader in the terminal it was started from, through /dev/tty.
+#include "host/terminal/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include "host/terminal/terminal_modes.h"
+#include "host/terminal/terminal_signals.h"
+#include "platform/program_end.h"
+
+namespace magazin {
+
+namespace {
+
+constexpr int InterruptStatus = 130;  // as a shell reports a program ended by Ctrl-C
+
+std::int64_t NowMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<TerminalHost>, std::string> TerminalHost::Open(const Settings& settings) {
+  // A descriptor of our own: the modes of standard input and output are not touched, and
+  // they may be redirected.
+  int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  termios original{};
+  if (fd < 0 || ::tcgetattr(fd, &original) != 0) {
+    if (fd >= 0) ::close(fd);
+    return std::string("Kein Terminal: /dev/tty lässt sich nicht öffnen. Ohne Terminal läuft magazin mit --headless.");
+  }
+  if (!terminal_signals::Install()) {
+    ::close(fd);
+    return std::string("Die Signalbehandlung lässt sich nicht einrichten.");
+  }
+  return std::unique_ptr<TerminalHost>(new TerminalHost(fd, original, settings));
+}
+
+TerminalHost::TerminalHost(int fd, const termios& original, const Settings& settings)
+    : fd_(fd),
+      original_(original),
+      caps_(settings.caps),
+      mouse_(settings.mouse),
+      decoder_(settings.caps.utf8),
+      pacer_(settings.mouse) {}
+
+TerminalHost::~TerminalHost() { Restore(); }
+
+void TerminalHost::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  LeaveTerminal();
+  terminal_signals::Uninstall();
+  ::close(fd_);
+}
+
+void TerminalHost::SetUp() {
+  ReadSize();
+  // Armed before the first change, so that a fatal signal from here on puts everything back.
+  terminal_signals::Arm(fd_, original_, RestoreSequence(caps_));
+  // Raw mode before the set-up: the terminal's answer to the question in it must not be echoed.
+  termios raw = RawMode(original_);
+  if (::tcsetattr(fd_, TCSADRAIN, &raw) != 0 && errno == EIO) HangUp();
+  set_up_ = true;
+  Write(SetUpSequence(caps_, mouse_, !asked_synchronized_output_));
+  asked_synchronized_output_ = true;
+  shown_.reset();
+  last_input_ms_ = NowMs();
+}
+
+void TerminalHost::LeaveTerminal() {
+  if (!set_up_) return;
+  set_up_ = false;
+  Write(RestoreSequence(caps_));
+  ::tcsetattr(fd_, TCSADRAIN, &original_);
+  // Disarmed only now: a signal in between would do the same again, which does no harm.
+  terminal_signals::Disarm();
+}
+
+void TerminalHost::Suspend() {
+  LeaveTerminal();
+  ::raise(SIGSTOP);
+  // Continued, by fg or SIGCONT: the shell has had the terminal, so all of it is set up again
+  // and drawn afresh. What the signals said meanwhile is in that already.
+  terminal_signals::Take();
+  SetUp();
+}
+
+void TerminalHost::HangUp() {
+  // The terminal is gone: nothing more is written to it, and the run ends as SIGHUP ends it.
+  terminal_signals::Disarm();
+  set_up_ = false;
+  restored_ = true;
+  ::signal(SIGHUP, SIG_DFL);
+  ::raise(SIGHUP);
+  ::_exit(128 + SIGHUP);
+}
+
+void TerminalHost::Poll(Machine& machine, PollKind kind) {
+  if (!set_up_) SetUp();
+  for (;;) {
+    HandleSignals();
+    Pump();
+    PollPacer::Handover handover = pacer_.Take(kind);
+    for (KeyRead& key : handover.keys) machine.keyboard.Push(std::move(key));
+    if (handover.mouse) {
+      machine.mouse.MoveTo(handover.mouse->x_driver, handover.mouse->y_driver);
+      machine.mouse.SetButtons(handover.mouse->buttons);
+    }
+    Present(machine);
+    if (!pacer_.MayWait(kind, machine.keyboard.Empty())) break;
+    Wait();
+  }
+  pacer_.Leave(kind, machine.keyboard.Empty());
+}
+
+void TerminalHost::HandleSignals() {
+  terminal_signals::Pending pending = terminal_signals::Take();
+  if (pending.stop) {
+    Suspend();
+    return;
+  }
+  if (pending.continued) {
+    // Stopped by someone else's SIGSTOP: whoever had the terminal meanwhile may have changed it.
+    SetUp();
+    return;
+  }
+  if (pending.resized) {
+    const int columns = columns_, rows = rows_;
+    ReadSize();
+    if (columns != columns_ || rows != rows_) shown_.reset();
+  }
+}
+
+void TerminalHost::Pump() {
+  std::string bytes;
+  for (;;) {
+    pollfd ready{fd_, POLLIN, 0};
+    int got = ::poll(&ready, 1, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if ((ready.revents & POLLIN) == 0) HangUp();  // POLLHUP or POLLERR with nothing left to read
+    char buffer[4096];
+    ssize_t count = ::read(fd_, buffer, sizeof buffer);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) HangUp();
+    bytes.append(buffer, static_cast<std::size_t>(count));
+    if (static_cast<std::size_t>(count) < sizeof buffer) break;
+  }
+  // Time counts only while nothing comes: bytes that waited in the terminal while the program
+  // was busy arrived together, and are read together.
+  const std::int64_t now = NowMs();
+  std::vector<TerminalInput> inputs =
+      bytes.empty() ? decoder_.Elapse(static_cast<int>(std::min<std::int64_t>(now - last_input_ms_, 1 << 20)))
+                    : decoder_.Feed(bytes);
+  last_input_ms_ = now;
+  for (const TerminalInput& input : inputs) Deliver(input);
+}
+
+void TerminalHost::Deliver(const TerminalInput& input) {
+  switch (input.kind) {
+    case TerminalInput::Kind::Key:
+      pacer_.AddKey(input.key);
+      break;
+    case TerminalInput::Kind::Mouse: {
+      if (!mouse_) break;
+      PointerPlace place = PlaceOf(input.column, input.row, columns_, rows_);
+      const bool on_screen = place.inside && columns_ >= ScreenColumns && rows_ >= ScreenRows;
+      // A press on the border around the screen, or while the screen is not shown, is not a
+      // click on whatever cell is nearest.
+      const auto pressed = static_cast<std::uint16_t>(input.buttons & ~reported_buttons_);
+      if (!on_screen) ignored_buttons_ = static_cast<std::uint16_t>(ignored_buttons_ | pressed);
+      ignored_buttons_ = static_cast<std::uint16_t>(ignored_buttons_ & input.buttons);
+      reported_buttons_ = input.buttons;
+      pacer_.AddMouse({place.x_driver, place.y_driver, static_cast<std::uint16_t>(input.buttons & ~ignored_buttons_)});
+      break;
+    }
+    case TerminalInput::Kind::Interrupt:
+      throw ProgramEnd{InterruptStatus};
+    case TerminalInput::Kind::Suspend:
+      Suspend();
+      break;
+    case TerminalInput::Kind::SynchronizedOutput:
+      caps_.synchronized_output = true;
+      break;
+  }
+}
+
+void TerminalHost::Present(const Machine& machine) {
+  const Counters now{machine.video.Changes(), machine.bios.Changes(), machine.dac.Changes(), machine.mouse.Changes()};
+  if (shown_ && now == shown_counters_) return;
+  ScreenFrame frame = CaptureFrame(machine, columns_, rows_);
+  Write(EncodeFrame(shown_ ? &*shown_ : nullptr, frame, caps_));
+  shown_ = frame;
+  shown_counters_ = now;
+}
+
+void TerminalHost::Wait() {
+  pollfd ready[2] = {{fd_, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}};
+  // A signal interrupts the wait (EINTR) or shows on the pipe; the loop looks at both.
+  int got = ::poll(ready, 2, decoder_.EscapeWaitMs());
+  if (got > 0 && (ready[0].revents & POLLIN) == 0 && (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    HangUp();
+  }
+}
+
+void TerminalHost::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      HangUp();
+    }
+  }
+}
+
+void TerminalHost::ReadSize() {
+  winsize size{};
+  // A terminal that does not know its size (0 x 0) is taken to be as large as the screen.
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns_ = size.ws_col;
+    rows_ = size.ws_row;
+  } else {
+    columns_ = ScreenColumns;
+    rows_ = ScreenRows;
+  }
+}
+
+}  // namespace magazin

@@ -1,0 +1,249 @@
+// The window host: the screen's picture in an SDL window, its keys and mouse into the machine.
+#include "host/window/window_host.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "host/window/key_map.h"
+#include "platform/code_page_437.h"
+
+namespace magazin {
+
+namespace {
+
+std::string Failure() {
+  std::string reason = SDL_GetError();
+  return reason.empty() ? "Kein Fenster möglich." : "Kein Fenster möglich: " + reason;
+}
+
+// SDL's buttons as the driver's button word has them.
+std::uint16_t DriverButton(std::uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return LeftButton;
+    case SDL_BUTTON_RIGHT: return RightButton;
+    case SDL_BUTTON_MIDDLE: return MiddleButton;
+    default: return 0;
+  }
+}
+
+// Row 1 holds the close symbol, a blank and the issue title from column 4.
+constexpr int TitleColumn = 4;
+
+}  // namespace
+
+std::unique_ptr<WindowHost> WindowHost::Open(WindowOptions options, std::string& failure) {
+  std::unique_ptr<WindowHost> host(new WindowHost(std::move(options)));
+  failure = host->Create();
+  if (!failure.empty()) return nullptr;
+  return host;
+}
+
+std::string WindowHost::Create() {
+  SDL_SetHint(SDL_HINT_APP_NAME, "magazin");
+  // A reader is looked at for a long time without input: the screen saver may come, and the
+  // desktop's compositor stays on.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Textures are scaled by nearest neighbour unless said otherwise: the glyphs stay crisp.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return Failure();
+  sdl_started_ = true;
+  // Without a display SDL falls back to drawing off screen, and the window would never be seen.
+  // Only a driver asked for by name (as the tests do) may be one that shows nothing.
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    return "Kein Fenster möglich: keine Anzeige gefunden (DISPLAY und WAYLAND_DISPLAY sind leer).";
+  }
+
+  Size usable{};
+  if (SDL_Rect bounds{}; SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = {bounds.w, bounds.h};
+  const Size size = StartWindowSize(usable, options_.aspect);
+  window_ = SDL_CreateWindow("magazin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (window_ == nullptr) return Failure();
+  const Size smallest = StartWindowSize({}, options_.aspect);
+  SDL_SetWindowMinimumSize(window_, smallest.w, smallest.h);
+
+  if (!options_.software_renderer) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr || !CreateTextures()) return Failure();
+  SDL_StartTextInput();
+  return {};
+}
+
+bool WindowHost::CreateTextures() {
+  if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
+  sharp_texture_ = nullptr;
+  sharp_size_ = {};
+  if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
+  picture_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, PictureWidth,
+                                       PictureHeight);
+  if (picture_texture_ == nullptr) return false;
+  SDL_SetTextureScaleMode(picture_texture_, SDL_ScaleModeNearest);
+  shown_stamp_.reset();
+  redraw_ = true;
+  return true;
+}
+
+WindowHost::~WindowHost() {
+  if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
+  if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (sdl_started_) SDL_Quit();
+}
+
+void WindowHost::Poll(Machine& machine, PollKind kind) {
+  input_.BeginPoll(kind);
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Handle(machine, event);
+  for (;;) {
+    input_.Deliver(machine);
+    Present(machine);
+    if (!input_.MayWait(machine)) return;
+    if (options_.before_wait) options_.before_wait(machine);
+    if (SDL_WaitEvent(&event) == 0) {
+      // The event queue failed: back to the program, without spinning on it.
+      SDL_Delay(10);
+      return;
+    }
+    Handle(machine, event);
+    while (SDL_PollEvent(&event) != 0) Handle(machine, event);
+  }
+}
+
+void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      input_.Close();
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& key = event.key.keysym;
+      if (TogglesFullscreen(key.scancode, key.mod)) {
+        if (event.key.repeat == 0) ToggleFullscreen();
+      } else if (auto read = KeyFromKeyDown(key.scancode, key.mod)) {
+        input_.Key(*read);
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (KeyRead& read : KeysFromText(event.text.text)) input_.Key(std::move(read));
+      break;
+    case SDL_MOUSEMOTION:
+      HandleMouse(machine, event.motion.x, event.motion.y, 0, false);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      HandleMouse(machine, event.button.x, event.button.y, event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && held_buttons_ != 0) {
+        // Let go elsewhere, perhaps; the program must not wait for a release it never gets.
+        held_buttons_ = 0;
+        input_.Buttons(0);
+      }
+      redraw_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      redraw_ = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      CreateTextures();
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::HandleMouse(Machine& machine, int x_window, int y_window, std::uint8_t sdl_button, bool down) {
+  if (!machine.mouse.Installed()) return;
+  Size window, output;
+  SDL_GetWindowSize(window_, &window.w, &window.h);
+  SDL_GetRendererOutputSize(renderer_, &output.w, &output.h);
+  const std::optional<Cell> cell =
+      CellAt(x_window, y_window, window, output, ComputeViewport(output, options_.aspect), machine.bios.CharHeight());
+  // Over the picture the program draws its own pointer.
+  if (cell.has_value() != cursor_hidden_) {
+    cursor_hidden_ = cell.has_value();
+    SDL_ShowCursor(cursor_hidden_ ? SDL_DISABLE : SDL_ENABLE);
+  }
+  if (cell) input_.Pointer(DriverUnitsPerCell * (cell->column - 1), DriverUnitsPerCell * (cell->row - 1));
+  const std::uint16_t button = DriverButton(sdl_button);
+  if (button == 0) return;
+  if (down) {
+    // A press beside the picture is on no cell, and does nothing.
+    if (!cell) return;
+    held_buttons_ |= button;
+  } else {
+    if ((held_buttons_ & button) == 0) return;
+    held_buttons_ &= static_cast<std::uint16_t>(~button);
+  }
+  input_.Buttons(held_buttons_);
+}
+
+WindowHost::Stamp WindowHost::StampOf(const Machine& machine) const {
+  return {machine.video.Changes(), machine.bios.Changes(), machine.dac.Changes(), machine.mouse.Changes()};
+}
+
+void WindowHost::Present(Machine& machine) {
+  const Stamp stamp = StampOf(machine);
+  if (stamp != shown_stamp_) {
+    RenderPicture(machine, picture_);
+    SDL_UpdateTexture(picture_texture_, nullptr, picture_.pixels.data(), PictureWidth * static_cast<int>(sizeof(Rgb)));
+    shown_stamp_ = stamp;
+    UpdateTitle(machine);
+    redraw_ = true;
+  }
+  if (!redraw_) return;
+  redraw_ = false;
+  Draw();
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) SDL_ShowWindow(window_);
+}
+
+void WindowHost::Draw() {
+  Size output;
+  SDL_GetRendererOutputSize(renderer_, &output.w, &output.h);
+  viewport_ = ComputeViewport(output, options_.aspect);
+  const SDL_Rect target{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+  SDL_Texture* shown = picture_texture_;
+  if (options_.aspect && SDL_RenderTargetSupported(renderer_)) {
+    // First the whole factors, sharp; then the rest to 4:3, smoothly.
+    const Size sharp{PictureWidth * viewport_.scale_x, PictureHeight * viewport_.scale_y};
+    if (sharp_texture_ == nullptr || sharp.w != sharp_size_.w || sharp.h != sharp_size_.h) {
+      if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
+      sharp_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, sharp.w, sharp.h);
+      sharp_size_ = sharp;
+      if (sharp_texture_ != nullptr) SDL_SetTextureScaleMode(sharp_texture_, SDL_ScaleModeLinear);
+    }
+    if (sharp_texture_ != nullptr && SDL_SetRenderTarget(renderer_, sharp_texture_) == 0) {
+      SDL_RenderCopy(renderer_, picture_texture_, nullptr, nullptr);
+      shown = sharp_texture_;
+    }
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, shown, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::UpdateTitle(const Machine& machine) {
+  std::string title;
+  for (int column = TitleColumn; column <= ScreenColumns; ++column) {
+    const std::uint8_t code = machine.video.ReadByte(CellOffset(1, column));
+    title += code == 0 ? std::string_view(" ") : Cp437Character(code);
+  }
+  const std::size_t first = title.find_first_not_of(' ');
+  title = first == std::string::npos ? "magazin" : title.substr(first, title.find_last_not_of(' ') - first + 1);
+  if (title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void WindowHost::ToggleFullscreen() {
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw_ = true;
+}
+
+}  // namespace magazin

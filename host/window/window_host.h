@@ -1,0 +1,80 @@
+// The window host: the screen's picture in an SDL window, its keys and mouse into the machine.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/window/input_queue.h"
+#include "host/window/viewport.h"
+#include "platform/machine.h"
+#include "platform/vga_picture.h"
+
+namespace magazin {
+
+struct WindowOptions {
+  bool aspect = false;             // show the picture at 4:3, as a VGA monitor did
+  bool software_renderer = false;  // SDL's own renderer in place of the video card's
+  // When set, called each time the host is about to sleep until the window reports something,
+  // so that a test can look at the machine and push the next events. It may throw ProgramEnd.
+  std::function<void(Machine&)> before_wait;
+};
+
+class WindowHost : public InputHost {
+ public:
+  // Opens the window (hidden until the first picture); on failure nothing, and `failure` says
+  // why in German.
+  static std::unique_ptr<WindowHost> Open(WindowOptions options, std::string& failure);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Moves the window's events into the machine, shows a changed screen, and sleeps in
+  // SDL_WaitEvent while the program has nothing new to see.
+  void Poll(Machine& machine, PollKind kind) override;
+
+  SDL_Window* Window() const { return window_; }
+  SDL_Renderer* Renderer() const { return renderer_; }
+  // The picture's place in the drawable as last shown.
+  const Viewport& Shown() const { return viewport_; }
+
+ private:
+  explicit WindowHost(WindowOptions options) : options_(std::move(options)) {}
+
+  std::string Create();
+  bool CreateTextures();
+  void Handle(Machine& machine, const SDL_Event& event);
+  void HandleMouse(Machine& machine, int x_window, int y_window, std::uint8_t sdl_button, bool down);
+  void Present(Machine& machine);
+  void Draw();
+  void UpdateTitle(const Machine& machine);
+  void ToggleFullscreen();
+
+  using Stamp = std::array<std::uint64_t, 4>;
+  Stamp StampOf(const Machine& machine) const;
+
+  WindowOptions options_;
+  bool sdl_started_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* picture_texture_ = nullptr;  // 720 x 400, shown by nearest neighbour
+  SDL_Texture* sharp_texture_ = nullptr;    // with --aspect: the picture at whole factors
+  Size sharp_size_{};
+
+  Picture picture_;
+  std::optional<Stamp> shown_stamp_;  // what the texture holds
+  bool redraw_ = true;                // the window needs the picture drawn again
+  Viewport viewport_{};
+  std::string title_;
+  bool cursor_hidden_ = false;
+
+  InputQueue input_;
+  std::uint16_t held_buttons_ = 0;  // as the window reported them, pressed over the picture
+};
+
+}  // namespace magazin

@@ -1,0 +1,111 @@
+// What the terminal host takes the terminal to be: colour depth and character set from the
+// environment and --colors.
+#include "host/terminal/capabilities.h"
+
+#include <gtest/gtest.h>
+
+namespace magazin {
+namespace {
+
+TerminalEnvironment Env(std::string term, std::string colorterm = "", std::string no_color = "") {
+  TerminalEnvironment environment;
+  environment.term = std::move(term);
+  environment.colorterm = std::move(colorterm);
+  environment.no_color = std::move(no_color);
+  return environment;
+}
+
+TEST(TerminalCapsTest, ColourDepthFromOptionAndEnvironment) {
+  struct Case {
+    ColoursOption option;
+    TerminalEnvironment environment;
+    ColourDepth depth;
+  };
+  const std::vector<Case> cases = {
+      {ColoursOption::Auto, Env("xterm-256color", "truecolor"), ColourDepth::Direct},
+      {ColoursOption::Auto, Env("xterm-256color", "24bit"), ColourDepth::Direct},
+      {ColoursOption::Auto, Env("xterm-256color", "TrueColor"), ColourDepth::Direct},
+      {ColoursOption::Auto, Env("xterm-direct", ""), ColourDepth::Direct},
+      {ColoursOption::Auto, Env("xterm-256color", ""), ColourDepth::Indexed256},
+      {ColoursOption::Auto, Env("screen", ""), ColourDepth::Indexed256},
+      {ColoursOption::Auto, Env("tmux-256color", "yes"), ColourDepth::Indexed256},
+      {ColoursOption::Auto, Env("", ""), ColourDepth::Indexed256},
+      {ColoursOption::Auto, Env("linux", ""), ColourDepth::Basic16},
+      {ColoursOption::Auto, Env("vt220", ""), ColourDepth::Basic16},
+      {ColoursOption::Auto, Env("xterm-color", ""), ColourDepth::Basic16},
+      {ColoursOption::Auto, Env("rxvt-16color", ""), ColourDepth::Basic16},
+      // NO_COLOR, set and not empty, wins over what the terminal could do.
+      {ColoursOption::Auto, Env("xterm-256color", "truecolor", "1"), ColourDepth::Mono},
+      {ColoursOption::Auto, Env("xterm-256color", "truecolor", ""), ColourDepth::Direct},
+      // --colors wins over everything.
+      {ColoursOption::Colours24, Env("linux", "", "1"), ColourDepth::Direct},
+      {ColoursOption::Colours256, Env("xterm", "truecolor"), ColourDepth::Indexed256},
+      {ColoursOption::Colours16, Env("xterm-256color", "truecolor"), ColourDepth::Basic16},
+      {ColoursOption::Mono, Env("xterm-256color", "truecolor"), ColourDepth::Mono},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "TERM=" << c.environment.term << " COLORTERM=" << c.environment.colorterm
+                                      << " NO_COLOR=" << c.environment.no_color << " option "
+                                      << static_cast<int>(c.option));
+    EXPECT_EQ(ChooseCaps(c.option, c.environment).colours, c.depth);
+  }
+  EXPECT_TRUE(ChooseCaps(ColoursOption::Auto, Env("linux")).linux_console);
+  EXPECT_FALSE(ChooseCaps(ColoursOption::Auto, Env("xterm")).linux_console);
+}
+
+TEST(TerminalCapsTest, LocaleDecidesUtf8InTheOrderOfTheCLibrary) {
+  struct Case {
+    const char *lc_all, *lc_ctype, *lang;
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {"", "", "de_DE.UTF-8", true},
+      {"", "", "C.utf8", true},
+      {"", "", "de_DE.Utf-8", true},
+      {"", "", "de_DE.ISO-8859-1", false},
+      {"", "", "", false},
+      {"", "de_DE.UTF-8", "C", true},
+      {"", "C", "de_DE.UTF-8", false},
+      {"C", "de_DE.UTF-8", "de_DE.UTF-8", false},
+      {"en_US.UTF-8", "C", "C", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "LC_ALL=" << c.lc_all << " LC_CTYPE=" << c.lc_ctype << " LANG=" << c.lang);
+    TerminalEnvironment environment;
+    environment.lc_all = c.lc_all;
+    environment.lc_ctype = c.lc_ctype;
+    environment.lang = c.lang;
+    EXPECT_EQ(LocaleIsUtf8(environment), c.utf8);
+    EXPECT_EQ(ChooseCaps(ColoursOption::Auto, environment).utf8, c.utf8);
+  }
+}
+
+TEST(TerminalCapsTest, ColorsOptionTakesItsValueEitherWay) {
+  struct Case {
+    std::vector<std::string> arguments;
+    ColoursOption colours;
+  };
+  const std::vector<Case> cases = {
+      {{}, ColoursOption::Auto},
+      {{"--colors=24"}, ColoursOption::Colours24},
+      {{"--colors", "256"}, ColoursOption::Colours256},
+      {{"--colors=16", "heft"}, ColoursOption::Colours16},
+      {{"heft", "--colors", "mono"}, ColoursOption::Mono},
+  };
+  for (const Case& c : cases) {
+    auto parsed = ParseOptions(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<std::string>(parsed);
+    EXPECT_EQ(std::get<Options>(parsed).colours, c.colours);
+  }
+  for (const auto& [arguments, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--colors=8"}, "Die Option --colors nimmt 24, 256, 16 oder mono, nicht 8."},
+           {{"--colors"}, "Der Option --colors fehlt ihr Wert."},
+       }) {
+    auto parsed = ParseOptions(arguments);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+    EXPECT_EQ(std::get<std::string>(parsed), message);
+  }
+}
+
+}  // namespace
+}  // namespace magazin

@@ -1,0 +1,626 @@
+// The program in a terminal, as a user runs it: on a pseudo-terminal, read back through libvterm.
+// Keys and clicks act as in headless runs, resizing redraws, and every way out leaves the
+// terminal as it was found.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+
+#include "fake_machine.h"
+#include "host/rom_font.h"
+#include "host/terminal/terminal_host.h"
+#include "host/terminal/terminal_modes.h"
+#include "host/terminal/vterm_screen.h"
+#include "platform/program_end.h"
+
+extern char** environ;
+
+namespace magazin {
+namespace {
+
+using testing::RunProgram;
+using testing::TempDirectory;
+using testing::VtermScreen;
+
+using namespace std::chrono_literals;
+
+const std::string Heft = MAGAZIN_EXAMPLES "/heft";
+const std::string Klein = MAGAZIN_FIXTURES "/klein";
+const std::string HeftTitle = "Sektorbote 4/94 - Das Diskmagazin für Tüftler";
+
+const std::vector<std::string> PlainEnvironment = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+                                                   "HOME=/tmp"};
+
+// The terminal's modes as text, so that a difference shows which flag it is.
+std::string Modes(const termios& modes) {
+  std::ostringstream text;
+  text << std::hex << "iflag " << modes.c_iflag << " oflag " << modes.c_oflag << " cflag " << modes.c_cflag << " lflag "
+       << modes.c_lflag << " cc";
+  for (cc_t c : modes.c_cc) text << ' ' << static_cast<int>(c);
+  return text.str();
+}
+
+std::string SetUpStart() { return "\x1b[?1049h"; }
+
+// A program on a pseudo-terminal of its own, its controlling terminal. The test keeps the
+// terminal's other end, feeds what the program writes to libvterm, and writes libvterm's
+// answers back, as a terminal emulator does.
+class PtyRun {
+ public:
+  explicit PtyRun(std::vector<std::string> arguments, int columns = 100, int rows = 32,
+                  std::vector<std::string> environment = PlainEnvironment)
+      : screen(columns, rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    ::tcgetattr(slave_, &modes_before_);
+    std::vector<std::string> all{MAGAZIN_PROGRAM};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(master_);
+      ::login_tty(slave_);
+      std::vector<char*> argv, envp;
+      for (std::string& argument : all) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      for (std::string& variable : environment) envp.push_back(variable.data());
+      envp.push_back(nullptr);
+      ::execve(MAGAZIN_PROGRAM, argv.data(), envp.data());
+      ::_exit(127);
+    }
+  }
+  ~PtyRun() {
+    if (running_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(master_);
+    ::close(slave_);
+  }
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Reads what the program wrote for up to `wait`.
+  void Pump(std::chrono::milliseconds wait) {
+    pollfd ready{master_, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(wait.count())) <= 0) return;
+    char buffer[65536];
+    ssize_t count = ::read(master_, buffer, sizeof buffer);
+    if (count <= 0) return;
+    output.append(buffer, static_cast<std::size_t>(count));
+    screen.Feed(std::string_view(buffer, static_cast<std::size_t>(count)));
+    std::string answers = screen.TakeAnswers();
+    if (!answers.empty()) Send(answers);
+  }
+  void Drain() {
+    for (std::size_t before = output.size() + 1; before != output.size();) {
+      before = output.size();
+      Pump(20ms);
+    }
+  }
+
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      Pump(20ms);
+    }
+    return true;
+  }
+
+  // The status as a shell reports it: 128 + the signal for a death by signal; -1 on timeout.
+  int Exit(std::chrono::milliseconds timeout = 5s) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) return -1;
+      Pump(10ms);
+    }
+    running_ = false;
+    Drain();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  bool Stopped(std::chrono::milliseconds timeout = 5s) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG | WUNTRACED) == 0 || !WIFSTOPPED(status)) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      Pump(10ms);
+    }
+    Drain();
+    return true;
+  }
+
+  void Signal(int signal_number) { ::kill(pid_, signal_number); }
+
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    screen.Resize(columns, rows);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  std::string ModesBefore() const { return Modes(modes_before_); }
+  std::string ModesNow() const {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    return Modes(now);
+  }
+
+  VtermScreen screen;
+  std::string output;
+
+ private:
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  bool running_ = true;
+  termios modes_before_{};
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+// The 28 rows a headless run ends with, after the same input.
+std::vector<std::string> HeadlessScreen(const std::string& issue, const std::string& events, bool mouse = true) {
+  std::vector<std::string> arguments{"--headless", "--text", "-", "--input", events, issue};
+  if (!mouse) arguments.insert(arguments.begin(), "--no-mouse");
+  testing::ProgramRun run = RunProgram(arguments);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return Lines(run.out);
+}
+
+struct Cell {
+  int row = 0, column = 0;  // on the screen, from 1
+};
+
+// The terminal shows the screen at its place; the pointer's cell (if given) is not compared.
+bool ShowsScreen(const PtyRun& run, const std::vector<std::string>& expected, int columns, int rows,
+                 std::optional<Cell> pointer = std::nullopt) {
+  if (expected.size() != ScreenRows) return false;
+  const int top = ScreenTop(rows), left = ScreenLeft(columns);
+  for (int row = 0; row < ScreenRows; ++row) {
+    std::string shown;
+    std::string wanted;
+    std::size_t at = 0;
+    for (int column = 0; column < ScreenColumns; ++column) {
+      std::size_t length = 1;
+      while (at + length < expected[row].size() &&
+             (static_cast<unsigned char>(expected[row][at + length]) & 0xC0) == 0x80) {
+        ++length;
+      }
+      const bool skipped = pointer && pointer->row == row + 1 && pointer->column == column + 1;
+      if (!skipped) {
+        wanted += expected[row].substr(at, length);
+        shown += run.screen.Character(top + row, left + column);
+      }
+      at += length;
+    }
+    if (shown != wanted) return false;
+  }
+  return true;
+}
+
+std::string Expectation(const std::vector<std::string>& expected, const PtyRun& run) {
+  std::string text = "expected:\n";
+  for (const std::string& line : expected) text += line + "\n";
+  return text + "terminal shows:\n" + run.screen.Picture();
+}
+
+std::string SgrClick(int button, int column, int row) {
+  std::string at = std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row);
+  return "\x1b[<" + at + "M\x1b[<" + at + "m";
+}
+
+std::string X10Click(int column, int row) {
+  auto report = [&](int code) {
+    return std::string("\x1b[M") + static_cast<char>(32 + code) + static_cast<char>(32 + column) +
+           static_cast<char>(32 + row);
+  };
+  return report(0) + report(3);
+}
+
+// Whether any SGR sequence in the bytes sets a colour.
+bool HasColour(const std::string& bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || bytes[end] != 'm') continue;
+    std::stringstream parameters(bytes.substr(at + 2, end - at - 2));
+    for (std::string number; std::getline(parameters, number, ';');) {
+      int value = number.empty() ? 0 : std::stoi(number);
+      if ((value >= 30 && value <= 48 && value != 39) || (value >= 90 && value <= 107)) return true;
+    }
+  }
+  return false;
+}
+
+// On a 100 x 32 terminal the screen's cell (row, column) is terminal cell (column + 10, row + 2).
+constexpr int Left100 = 10, Top32 = 2;
+
+TEST(TerminalRunTest, KeysActAsInAHeadlessRun) {
+  struct Case {
+    const char* events;  // for the headless run
+    std::string bytes;   // what a terminal sends for them
+  };
+  const std::vector<Case> cases = {
+      {"Down Down Enter", "\x1b[B\x1bOB\r"},
+      {"End Up Enter PgDn PgDn", "\x1b[F\x1b[1;5A\n\x1b[6~\x1b[6~"},
+      {"Enter End Home Down Space", "\r\x1b[4~\x1b[1~\x1b[B "},
+      {"Right Enter PgDn PgUp Down", "\x1b[C\r\x1b[6~\x1b[5~\x1bOB"},
+      {"Enter Backspace Down", "\r\x7f\x1b[B"},
+      // Esc and a key right after it: the second ESC ends the first.
+      {"Down Enter Esc Down", "\x1b[B\r\x1b\x1b[B"},
+  };
+  const std::vector<std::string> menu = HeadlessScreen(Heft, "", false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.events);
+    const std::vector<std::string> expected = HeadlessScreen(Heft, c.events, false);
+    PtyRun run({"--no-mouse", Heft});
+    ASSERT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, menu, 100, 32); })) << Expectation(menu, run);
+    run.Send(c.bytes);
+    EXPECT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, expected, 100, 32); })) << Expectation(expected, run);
+  }
+}
+
+TEST(TerminalRunTest, ClicksActAsInAHeadlessRun) {
+  struct Case {
+    const char* events;
+    std::string bytes;
+    Cell pointer;  // where the pointer is at the end
+  };
+  const std::vector<Case> cases = {
+      // Press and release arrive in one read: the press is still seen.
+      {"click:5,5", SgrClick(0, 5 + Left100, 5 + Top32), {5, 5}},
+      {"click:7,5", X10Click(5 + Left100, 7 + Top32), {7, 5}},
+      // A second click queued while the first opens the article.
+      {"click:5,5 rclick:10,10", SgrClick(0, 5 + Left100, 5 + Top32) + SgrClick(2, 10 + Left100, 10 + Top32), {10, 10}},
+      // The middle button does nothing in the viewer; were it taken for the right one, the
+      // viewer would close and Down would move the menu's selection.
+      {"Enter mclick:10,10 Down", "\r" + SgrClick(1, 10 + Left100, 10 + Top32) + "\x1b[B", {10, 10}},
+      {"Enter click:20,20", "\r" + SgrClick(0, 20 + Left100, 20 + Top32), {20, 20}},
+      // Pointer moves only: the pointer follows, nothing is clicked.
+      {"move:12,30", "\x1b[<35;" + std::to_string(30 + Left100) + ";" + std::to_string(12 + Top32) + "M", {12, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.events);
+    const std::vector<std::string> expected = HeadlessScreen(Heft, c.events);
+    PtyRun run({Heft});
+    const std::vector<std::string> menu = HeadlessScreen(Heft, "");
+    ASSERT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, menu, 100, 32, Cell{3, 1}); })) << Expectation(menu, run);
+    run.Send(c.bytes);
+    EXPECT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, expected, 100, 32, c.pointer); }))
+        << Expectation(expected, run);
+    // The software pointer is drawn where the mouse is.
+    EXPECT_TRUE(run.WaitUntil([&] {
+      return run.screen.Character(Top32 + c.pointer.row - 1, Left100 + c.pointer.column - 1) == "◣";
+    })) << run.screen.Picture();
+  }
+}
+
+TEST(TerminalRunTest, ClickBesideTheScreenIsNoClick) {
+  // Terminal cell (1,1) is nearest to the close symbol, but not on it.
+  const std::vector<std::string> expected = HeadlessScreen(Heft, "Down");
+  PtyRun run({Heft});
+  ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Vorwort der Redaktion"); })) << run.screen.Picture();
+  run.Send(SgrClick(0, 1, 1) + SgrClick(0, 95, 31) + "\x1b[B");
+  EXPECT_TRUE(run.WaitUntil([&] {
+    return ShowsScreen(run, expected, 100, 32, Cell{28, 80});
+  })) << Expectation(expected, run);
+  run.Send("\x1b");
+  EXPECT_EQ(run.Exit(), 0);
+}
+
+TEST(TerminalRunTest, ResizingShowsTheNoticeOrTheScreenCentred) {
+  const std::vector<std::string> menu = HeadlessScreen(Heft, "", false);
+  const std::vector<std::string> after_down = HeadlessScreen(Heft, "Down", false);
+  PtyRun run({"--no-mouse", Heft});
+  ASSERT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, menu, 100, 32); })) << Expectation(menu, run);
+
+  run.Resize(70, 24);
+  EXPECT_TRUE(run.WaitUntil([&] {
+    return run.screen.Contains("Das Fenster ist zu klein: 80 × 28 nötig, 70 × 24 vorhanden.");
+  })) << run.screen.Picture();
+  // The program goes on meanwhile.
+  run.Send("\x1b[B");
+  run.Resize(80, 27);
+  EXPECT_TRUE(run.WaitUntil([&] { return run.screen.Contains("80 × 28 nötig, 80 × 27 vorhanden."); }))
+      << run.screen.Picture();
+  run.Resize(120, 40);
+  EXPECT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, after_down, 120, 40); })) << Expectation(after_down, run);
+  EXPECT_FALSE(run.screen.Contains("Fenster ist zu klein"));
+  run.Resize(80, 28);
+  EXPECT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, after_down, 80, 28); })) << Expectation(after_down, run);
+
+  // Esc leaves while the notice is up.
+  run.Resize(40, 10);
+  EXPECT_TRUE(run.WaitUntil([&] { return run.screen.Contains("40 × 10 vorhanden."); })) << run.screen.Picture();
+  run.Send("\x1b");
+  EXPECT_EQ(run.Exit(), 0);
+  EXPECT_TRUE(run.output.ends_with(RestoreSequence(TerminalCaps{}) + HeftTitle + "\r\n"));
+}
+
+TEST(TerminalRunTest, EveryWayOutLeavesTheTerminalAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(PtyRun&, const std::filesystem::path&)> act;
+    int status;
+    std::string printed;  // what follows the restore; empty: nothing at all
+  };
+  const std::vector<Case> cases = {
+      {"Esc in the menu", [](PtyRun& run, auto&) { run.Send("\x1b"); }, 0, "Testheft 1 - Prüfung\r\n"},
+      {"click on the close symbol", [](PtyRun& run, auto&) { run.Send(SgrClick(0, 2 + Left100, 1 + Top32)); }, 0,
+       "Testheft 1 - Prüfung\r\n"},
+      {"Ctrl-C", [](PtyRun& run, auto&) { run.Send("\x03"); }, 130, ""},
+      {"Ctrl-C in the viewer", [](PtyRun& run, auto&) { run.Send("\r\x1b[6~\x03"); }, 130, ""},
+      {"run-time error in the viewer",
+       [](PtyRun& run, const std::filesystem::path& issue) {
+         std::filesystem::remove(issue / "EINS.TXT");
+         run.Send("\r");
+       },
+       ExitRunTimeError, "Error 53 at pgm-ctr: "},
+      {"SIGINT", [](PtyRun& run, auto&) { run.Signal(SIGINT); }, 128 + SIGINT, ""},
+      {"SIGTERM", [](PtyRun& run, auto&) { run.Signal(SIGTERM); }, 128 + SIGTERM, ""},
+      {"SIGQUIT", [](PtyRun& run, auto&) { run.Signal(SIGQUIT); }, 128 + SIGQUIT, ""},
+      {"SIGSEGV", [](PtyRun& run, auto&) { run.Signal(SIGSEGV); }, 128 + SIGSEGV, ""},
+      {"SIGABRT", [](PtyRun& run, auto&) { run.Signal(SIGABRT); }, 128 + SIGABRT, ""},
+      {"SIGBUS", [](PtyRun& run, auto&) { run.Signal(SIGBUS); }, 128 + SIGBUS, ""},
+  };
+  const std::string restore = RestoreSequence(TerminalCaps{});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory issue;
+    std::filesystem::copy(Klein, issue.Path());
+    PtyRun run({issue.Path().string()});
+    ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Erster Artikel"); })) << run.screen.Picture();
+    c.act(run, issue.Path());
+    EXPECT_EQ(run.Exit(), c.status);
+    EXPECT_EQ(run.ModesNow(), run.ModesBefore());
+    std::size_t restored = run.output.rfind(restore);
+    ASSERT_NE(restored, std::string::npos);
+    EXPECT_GT(restored, run.output.rfind(SetUpStart()));
+    const std::string after = run.output.substr(restored + restore.size());
+    if (c.printed.empty()) {
+      EXPECT_EQ(after, "");
+    } else {
+      EXPECT_TRUE(after.starts_with(c.printed)) << ::testing::PrintToString(after);
+      EXPECT_EQ(after.find('\x1b'), std::string::npos);
+    }
+  }
+}
+
+TEST(TerminalRunTest, EndsBeforeTheFirstWaitLeaveTheTerminalUntouched) {
+  TempDirectory faulty;
+  faulty.Write("MAGAZIN.INI", "Titel\r\nOHNELEERZEICHEN\r\n");
+  TempDirectory empty;
+  struct Case {
+    std::string issue;
+    int status;
+    std::string printed;
+  };
+  const std::vector<Case> cases = {
+      {faulty.Path().string(), ExitIssueError, "Fehler in MAGAZIN.INI...\r\n"},
+      {empty.Path().string(), ExitIssueError, "Die Datei MAGAZIN.INI konnte nicht gefunden werden...\r\n"},
+      {"/gibt/es/nicht", ExitUsage, "magazin: Das Heftverzeichnis /gibt/es/nicht gibt es nicht.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.issue);
+    PtyRun run({c.issue});
+    EXPECT_EQ(run.Exit(), c.status);
+    EXPECT_EQ(run.output, c.printed);
+    EXPECT_EQ(run.ModesNow(), run.ModesBefore());
+  }
+}
+
+TEST(TerminalRunTest, HangUpEndsTheRunWithoutAnotherByte) {
+  PtyRun run({Heft});
+  ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Vorwort der Redaktion"); })) << run.screen.Picture();
+  run.Drain();
+  const std::size_t before = run.output.size();
+  run.Signal(SIGHUP);
+  EXPECT_EQ(run.Exit(), 128 + SIGHUP);
+  EXPECT_EQ(run.output.size(), before) << ::testing::PrintToString(run.output.substr(before));
+}
+
+TEST(TerminalRunTest, SuspendRestoresTheTerminalAndContinueRedrawsIt) {
+  struct Case {
+    const char* what;
+    std::function<void(PtyRun&)> suspend;
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl-Z", [](PtyRun& run) { run.Send("\x1a"); }},
+      {"SIGTSTP", [](PtyRun& run) { run.Signal(SIGTSTP); }},
+  };
+  const std::vector<std::string> after_down = HeadlessScreen(Heft, "Down", false);
+  const std::string restore = RestoreSequence(TerminalCaps{});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyRun run({"--no-mouse", Heft});
+    run.Send("\x1b[B");
+    ASSERT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, after_down, 100, 32); })) << Expectation(after_down, run);
+    c.suspend(run);
+    ASSERT_TRUE(run.Stopped());
+    EXPECT_TRUE(run.output.ends_with(restore));
+    EXPECT_EQ(run.ModesNow(), run.ModesBefore());
+    EXPECT_FALSE(run.screen.Contains("Vorwort der Redaktion")) << "the normal screen is back";
+
+    const std::size_t stopped_at = run.output.size();
+    run.Signal(SIGCONT);
+    EXPECT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, after_down, 100, 32); })) << Expectation(after_down, run);
+    EXPECT_NE(run.output.find(SetUpStart(), stopped_at), std::string::npos);
+    EXPECT_NE(run.ModesNow(), run.ModesBefore());
+    run.Send("\x1b");
+    EXPECT_EQ(run.Exit(), 0);
+    EXPECT_EQ(run.ModesNow(), run.ModesBefore());
+  }
+}
+
+TEST(TerminalRunTest, WithoutMouseReportsTheTerminalKeepsItsSelection) {
+  const std::vector<std::string> after_down = HeadlessScreen(Heft, "Down", false);
+  PtyRun run({"--no-mouse", Heft});
+  ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Vorwort der Redaktion"); })) << run.screen.Picture();
+  for (const char* mode : {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h"}) {
+    EXPECT_EQ(run.output.find(mode), std::string::npos) << ::testing::PrintToString(std::string(mode));
+  }
+  // A report the terminal sends anyway does nothing.
+  run.Send(SgrClick(0, 5 + Left100, 5 + Top32) + "\x1b[B");
+  EXPECT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, after_down, 100, 32); })) << Expectation(after_down, run);
+  run.Send("\x1b");
+  EXPECT_EQ(run.Exit(), 0);
+}
+
+TEST(TerminalRunTest, ColoursAndCharactersFollowTheEnvironment) {
+  struct Case {
+    std::vector<std::string> environment;
+    std::vector<std::string> arguments;
+    std::vector<std::string> present, absent;
+    bool ascii_only = false;
+  };
+  const std::vector<Case> cases = {
+      {PlainEnvironment, {}, {"38;5;", "48;5;"}, {"38;2;", "\x1b]P"}},
+      {{"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"}, {}, {"38;2;", "48;2;"}, {"38;5;"}},
+      // Mono: the selection in reverse video, the missing article underlined.
+      {{"TERM=xterm-256color", "COLORTERM=truecolor", "NO_COLOR=1", "LANG=C.UTF-8"},
+       {},
+       {"\x1b[7m", "\x1b[4m"},
+       {"38;", "48;"}},
+      {{"TERM=xterm-256color", "NO_COLOR=1", "LANG=C.UTF-8"}, {"--colors=16"}, {"\x1b[0;40m"}, {"38;", "48;"}},
+      {{"TERM=linux", "LANG=de_DE.UTF-8"}, {}, {"\x1b]P4", "\x1b]R"}, {"38;5;", "\x1b[?2026$p"}},
+      {{"TERM=xterm-256color", "LANG=de_DE.ISO-8859-1"}, {}, {"Vorwort"}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.environment));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back(Heft);
+    PtyRun run(arguments, 100, 32, c.environment);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.output.find("Vorwort") != std::string::npos; }));
+    run.Drain();
+    run.Send("\x1b");
+    EXPECT_EQ(run.Exit(), 0);
+    const std::string drawn = run.output.substr(0, run.output.rfind("\x1b[?1049l"));
+    for (const std::string& text : c.present)
+      EXPECT_NE(run.output.find(text), std::string::npos) << ::testing::PrintToString(text);
+    for (const std::string& text : c.absent)
+      EXPECT_EQ(drawn.find(text), std::string::npos) << ::testing::PrintToString(text);
+    const bool mono = std::find(c.environment.begin(), c.environment.end(), "NO_COLOR=1") != c.environment.end() &&
+                      c.arguments.empty();
+    if (mono) {
+      EXPECT_FALSE(HasColour(drawn));
+    }
+    if (c.ascii_only) {
+      EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](char ch) { return (ch & 0x80) == 0; }));
+    }
+  }
+}
+
+TEST(TerminalRunTest, WithoutATerminalItSaysSoAndChangesNothing) {
+  // A new session has no controlling terminal, so /dev/tty cannot be opened.
+  TempDirectory out;
+  const std::string err_path = (out.Path() / "err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  std::string program = MAGAZIN_PROGRAM, issue = Heft;
+  char* argv[] = {program.data(), issue.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, MAGAZIN_PROGRAM, &actions, &attributes, argv, environ), 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), ExitUsage);
+  std::ifstream err(err_path);
+  std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(message,
+            "magazin: Kein Terminal: /dev/tty lässt sich nicht öffnen. Ohne Terminal läuft magazin mit --headless.\n");
+}
+
+TEST(TerminalRunTest, ExceptionUnwindingPastTheHostRestoresTheTerminal) {
+  // In a child with the pseudo-terminal as its controlling terminal: the host takes the
+  // terminal over at a poll, then an exception unwinds past it.
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 28;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  termios before{};
+  ::tcgetattr(slave, &before);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(master);
+    ::login_tty(slave);
+    int code = 1;
+    try {
+      auto opened = TerminalHost::Open({TerminalCaps{}, true});
+      if (!std::holds_alternative<std::unique_ptr<TerminalHost>>(opened)) ::_exit(2);
+      std::unique_ptr<TerminalHost> host = std::move(std::get<std::unique_ptr<TerminalHost>>(opened));
+      MachineConfig config;
+      config.rom_font = MakeRomFont();
+      Machine machine(config);
+      machine.keyboard.Push(OrdinaryKey('a'));
+      host->Poll(machine, PollKind::Keyboard);
+      throw std::runtime_error("unerwartet");
+    } catch (const std::runtime_error&) {
+      code = ::write(1, "abgewickelt", 11) == 11 ? 0 : 3;
+    }
+    ::_exit(code);
+  }
+  std::string output;
+  int status = 0;
+  auto end = std::chrono::steady_clock::now() + 5s;
+  while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 10) > 0) {
+      char buffer[65536];
+      ssize_t count = ::read(master, buffer, sizeof buffer);
+      if (count > 0) output.append(buffer, static_cast<std::size_t>(count));
+    }
+  }
+  for (pollfd ready{master, POLLIN, 0}; ::poll(&ready, 1, 50) > 0;) {
+    char buffer[65536];
+    ssize_t count = ::read(master, buffer, sizeof buffer);
+    if (count <= 0) break;
+    output.append(buffer, static_cast<std::size_t>(count));
+  }
+  termios after{};
+  ::tcgetattr(slave, &after);
+  ::close(master);
+  ::close(slave);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(output.starts_with(SetUpStart())) << ::testing::PrintToString(output.substr(0, 40));
+  EXPECT_TRUE(output.ends_with(RestoreSequence(TerminalCaps{}) + "abgewickelt"));
+  EXPECT_EQ(Modes(after), Modes(before));
+}
+
+}  // namespace
+}  // namespace magazin

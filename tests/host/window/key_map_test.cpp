@@ -1,0 +1,97 @@
+// Keys going down and typed text as the BIOS's key reads.
+#include "host/window/key_map.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace magazin {
+namespace {
+
+std::string Show(const std::optional<KeyRead>& key) {
+  if (!key) return "nothing";
+  std::string shown;
+  for (char c : *key) shown += std::to_string(static_cast<unsigned char>(c)) + " ";
+  return shown;
+}
+
+TEST(KeyMapTest, KeysWithoutText) {
+  struct Case {
+    SDL_Scancode scancode;
+    Uint16 modifiers;
+    std::optional<KeyRead> expected;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_UP, 0, ExtendedKey(72)},
+      {SDL_SCANCODE_DOWN, KMOD_NUM, ExtendedKey(80)},
+      {SDL_SCANCODE_LEFT, 0, ExtendedKey(75)},
+      {SDL_SCANCODE_RIGHT, KMOD_SHIFT, ExtendedKey(77)},
+      {SDL_SCANCODE_HOME, 0, ExtendedKey(71)},
+      {SDL_SCANCODE_END, 0, ExtendedKey(79)},
+      {SDL_SCANCODE_PAGEUP, 0, ExtendedKey(73)},
+      {SDL_SCANCODE_PAGEDOWN, 0, ExtendedKey(81)},
+      {SDL_SCANCODE_INSERT, 0, ExtendedKey(82)},
+      {SDL_SCANCODE_DELETE, 0, ExtendedKey(83)},
+      {SDL_SCANCODE_F1, 0, ExtendedKey(59)},
+      {SDL_SCANCODE_F5, 0, ExtendedKey(63)},
+      {SDL_SCANCODE_F10, 0, ExtendedKey(68)},
+      {SDL_SCANCODE_F11, 0, std::nullopt},
+      {SDL_SCANCODE_F12, 0, std::nullopt},
+      {SDL_SCANCODE_RETURN, 0, OrdinaryKey(13)},
+      {SDL_SCANCODE_KP_ENTER, KMOD_NUM, OrdinaryKey(13)},
+      {SDL_SCANCODE_ESCAPE, 0, OrdinaryKey(27)},
+      {SDL_SCANCODE_TAB, 0, OrdinaryKey(9)},
+      {SDL_SCANCODE_BACKSPACE, 0, OrdinaryKey(8)},
+      // Their characters come as text input.
+      {SDL_SCANCODE_A, 0, std::nullopt},
+      {SDL_SCANCODE_SPACE, 0, std::nullopt},
+      {SDL_SCANCODE_KP_8, KMOD_NUM, std::nullopt},
+      // The keypad without Num Lock is a second cursor block.
+      {SDL_SCANCODE_KP_8, 0, ExtendedKey(72)},
+      {SDL_SCANCODE_KP_3, 0, ExtendedKey(81)},
+      {SDL_SCANCODE_KP_0, 0, ExtendedKey(82)},
+      {SDL_SCANCODE_KP_PERIOD, 0, ExtendedKey(83)},
+      {SDL_SCANCODE_KP_5, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Show(KeyFromKeyDown(c.scancode, c.modifiers)), Show(c.expected)) << SDL_GetScancodeName(c.scancode)
+                                                                                << " mod " << c.modifiers;
+  }
+}
+
+TEST(KeyMapTest, AltEnterAndF11SwitchFullscreen) {
+  EXPECT_TRUE(TogglesFullscreen(SDL_SCANCODE_F11, 0));
+  EXPECT_TRUE(TogglesFullscreen(SDL_SCANCODE_RETURN, KMOD_LALT));
+  EXPECT_TRUE(TogglesFullscreen(SDL_SCANCODE_KP_ENTER, KMOD_RALT | KMOD_NUM));
+  EXPECT_FALSE(TogglesFullscreen(SDL_SCANCODE_RETURN, 0));
+  EXPECT_FALSE(TogglesFullscreen(SDL_SCANCODE_RETURN, KMOD_CTRL));
+  EXPECT_FALSE(TogglesFullscreen(SDL_SCANCODE_F10, KMOD_ALT));
+}
+
+TEST(KeyMapTest, TextAsCodePage437) {
+  struct Case {
+    std::string text;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"a", {'a'}},
+      {" ", {32}},
+      {"~", {126}},
+      {"äöüÄÖÜß", {0x84, 0x94, 0x81, 0x8E, 0x99, 0x9A, 0xE1}},
+      {"é½", {0x82, 0xAB}},
+      {"a€b", {'a', 'b'}},  // no code for the euro sign
+      {"☺♪⌂", {}},          // pictures of control codes are not typed keys
+      {"x\xff" "y", {'x', 'y'}},
+      {"z\xc3", {'z'}},  // cut off
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<KeyRead> expected;
+    for (int code : c.codes) expected.push_back(OrdinaryKey(static_cast<std::uint8_t>(code)));
+    EXPECT_EQ(KeysFromText(c.text), expected) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace magazin
