@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "display/init_display.h"
 #include "mouse/mouse.h"
+#include "platform/dos_names.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "platform/runtime_error.h"
@@ -43,30 +44,97 @@ void ShowSidePanel(Program& program) {
   program.MenuColumn = 3;
 }
 
-// Reads lines until one is not empty after trimming. There is no end-of-text test here: a
-// contents file that ends first gives the run-time error for reading past its end.
-std::string ReadNonEmptyLine(Program& program, int code_position) {
-  for (;;) {
-    std::string line = ReadTextLine(program.machine, code_position);
-    std::string_view trimmed = Trim(line);
-    if (!trimmed.empty()) return std::string(trimmed);
+// The issue title keeps at most this much after its leading blanks. Row 1 shows 77 characters
+// of it and leaving prints it whole, but no title needs more, and a longer line is not held.
+constexpr std::size_t IssueTitleRoom = 1024;
+// An entry's file name keeps one byte more than any name that can be found, so a longer one,
+// though cut, still names no file.
+constexpr std::size_t EntryNameRoom = DosNameLimit + 1;
+
+// The issue title line as it is read: blanks at its start skipped, the next bytes kept.
+class IssueTitleLine final : public LineSink {
+ public:
+  void Take(std::string_view piece) override {
+    if (kept_.empty()) piece.remove_prefix(std::min(piece.find_first_not_of(' '), piece.size()));
+    kept_.append(piece.substr(0, IssueTitleRoom - kept_.size()));
+  }
+  bool Blank() const { return kept_.empty(); }
+  std::string Title() const { return std::string(Trim(kept_)); }
+
+ private:
+  std::string kept_;
+};
+
+// An entry line as it is read, parted as the table takes it: after the blanks at its start, the
+// file name runs to the next blank, and the title starts after the blanks that follow. Only the
+// name and the title's first 32 bytes are kept, so however long the line, what the table gets
+// is what trimming and parting the whole line would give.
+class EntryLine final : public LineSink {
+ public:
+  void Take(std::string_view piece) override;
+  bool Blank() const { return part_ == Part::Lead; }
+  // Blank, or a minus sign alone.
+  bool Separator() const { return Blank() || (part_ != Part::Title && name_ == "-"); }
+  // Whether the trimmed line holds a blank, so that it has a name and a title.
+  bool HasTitle() const { return part_ == Part::Title; }
+  const std::string& File() const { return name_; }
+  const std::string& Title() const { return title_; }
+
+ private:
+  enum class Part { Lead, Name, Gap, Title };
+  Part part_ = Part::Lead;
+  std::string name_;
+  std::string title_;
+};
+
+void EntryLine::Take(std::string_view piece) {
+  while (!piece.empty()) {
+    switch (part_) {
+      case Part::Lead:
+      case Part::Gap: {
+        std::size_t first = piece.find_first_not_of(' ');
+        if (first == std::string_view::npos) return;
+        piece.remove_prefix(first);
+        part_ = part_ == Part::Lead ? Part::Name : Part::Title;
+        break;
+      }
+      case Part::Name: {
+        std::size_t blank = piece.find(' ');
+        std::string_view name = piece.substr(0, blank);
+        name_.append(name.substr(0, EntryNameRoom - std::min(EntryNameRoom, name_.size())));
+        if (blank == std::string_view::npos) return;
+        piece.remove_prefix(blank);
+        part_ = Part::Gap;
+        break;
+      }
+      case Part::Title:
+        title_.append(piece.substr(0, EntryTitleLength - title_.size()));
+        return;
+    }
   }
 }
 
-void ReadEntry(Program& program, int slot, std::string_view line) {
-  if (line.empty() || line == "-") {
+// Reads lines until one is not blank. There is no end-of-text test here: a contents file that
+// ends first gives the run-time error for reading past its end.
+template <typename Line>
+Line ReadNonBlankLine(Machine& machine, int code_position) {
+  for (;;) {
+    Line line;
+    ReadTextLine(machine, code_position, line);
+    if (!line.Blank()) return line;
+  }
+}
+
+void ReadEntry(Program& program, int slot, const EntryLine& line) {
+  if (line.Separator()) {
     program.EntryTitles[slot] = "-";
     return;
   }
-  std::size_t blank = line.find(' ');
-  if (blank == std::string_view::npos) {
+  if (!line.HasTitle()) {
     ExitWithMessage(program, "Fehler in " + program.ContentsFile + "...", ExitReason::FormatError);
   }
-  std::string file(line.substr(0, blank));
-  std::string_view title = line.substr(blank + 1);
-  title.remove_prefix(std::min(title.find_first_not_of(' '), title.size()));
-  std::string padded = std::string(title) + std::string(EntryTitleLength - 1, ' ');
-  program.EntryFiles[slot] = program.machine.dos.FindFirst(file) ? file : std::string();
+  std::string padded = line.Title() + std::string(EntryTitleLength - 1, ' ');
+  program.EntryFiles[slot] = program.machine.dos.FindFirst(line.File()) ? line.File() : std::string();
   program.EntryTitles[slot] = padded.substr(0, EntryTitleLength);
   program.EntryCount = static_cast<std::int16_t>(slot);
 }
@@ -74,16 +142,17 @@ void ReadEntry(Program& program, int slot, std::string_view line) {
 void ReadContents(Program& program) {
   Machine& machine = program.machine;
   OpenForInput(machine, program.ContentsFile, pgm_ctr::OpenContentsFile);
-  program.IssueTitle = ReadNonEmptyLine(program, pgm_ctr::ReadIssueTitle);
+  program.IssueTitle = ReadNonBlankLine<IssueTitleLine>(machine, pgm_ctr::ReadIssueTitle).Title();
   std::string shown = program.IssueTitle.substr(0, std::min(program.IssueTitle.size(), TitleRoom));
   PutText(machine, 1, 1, std::string{CloseLeft, CloseRight, ' '} + shown);
 
-  std::string line = ReadNonEmptyLine(program, pgm_ctr::ReadFirstEntry);
+  EntryLine line = ReadNonBlankLine<EntryLine>(machine, pgm_ctr::ReadFirstEntry);
   // The table has 100 slots; lines after the 100th entry line are not read.
   for (int slot = 1;; ++slot) {
     ReadEntry(program, slot, line);
     if (slot == EntrySlots || EndOfText(machine)) break;
-    line = std::string(Trim(ReadTextLine(machine, pgm_ctr::ReadEntry)));
+    line = EntryLine();
+    ReadTextLine(machine, pgm_ctr::ReadEntry, line);
   }
   CloseAllFiles(machine);
 }
@@ -99,6 +168,8 @@ std::string_view Trim(std::string_view text) {
 
 void StartUp(Program& program) {
   Machine& machine = program.machine;
+  // The start-up looks up its names against one listing of each directory.
+  Dos::SameListings same_listings(machine.dos);
   InitDisplay(program);
   ShowSidePanel(program);
   PaintAttribute(machine, 1, 1, 1, 80, TitleBarAttribute);

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 
-#include "platform/dos_names.h"
-
 namespace magazin {
 
 namespace {
@@ -87,22 +85,26 @@ std::uint16_t Dos::ReadMemoryWord(std::uint16_t segment, std::uint16_t offset) c
                                     ReadMemory(segment, static_cast<std::uint16_t>(offset + 1)) << 8);
 }
 
-bool Dos::FindFirst(std::string_view name) const { return ResolveDosName(root_, name).has_value(); }
+bool Dos::FindFirst(std::string_view name) const {
+  return ResolveDosName(root_, name, listings_.get()).has_value();
+}
 
 int Dos::OpenText(std::string_view name) {
   file_.reset();
   // Opening takes a name as it stands: wildcards name no file.
-  std::optional<std::string> path = HasWildcards(name) ? std::nullopt : ResolveDosName(root_, name);
+  std::optional<std::string> path = HasWildcards(name) ? std::nullopt : ResolveDosName(root_, name, listings_.get());
   if (!path) return FileNotFound;
-  // Non-blocking, so that a FIFO swapped in since the name was resolved cannot hang the open.
-  int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // The name was found a regular file, but it may have been swapped since. Non-blocking, so that
+  // opening a FIFO put in its place returns at once; no controlling terminal, should it be a tty.
+  // The descriptor stays non-blocking: reading a regular file never waits anyway, and a file
+  // that only looks regular and would wait (some in /proc and /sys) gives a read error instead.
+  int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == EACCES || errno == EPERM ? PermissionDenied : FileNotFound;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return FileNotFound;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file_ = std::make_unique<TextFile>(fd);
   return 0;
 }
@@ -110,8 +112,22 @@ int Dos::OpenText(std::string_view name) {
 bool Dos::AtEnd() { return file_ == nullptr || file_->AtEnd(); }
 
 TextFile::Status Dos::ReadLine(std::string& line, std::size_t keep) {
+  line.clear();
   if (file_ == nullptr) return TextFile::Status::PastEnd;
   return file_->ReadLine(line, keep);
+}
+
+TextFile::Status Dos::ReadLine(LineSink& sink) {
+  if (file_ == nullptr) return TextFile::Status::PastEnd;
+  return file_->ReadLine(sink);
+}
+
+Dos::SameListings::SameListings(Dos& dos) : dos_(dos), outermost_(dos.listings_ == nullptr) {
+  if (outermost_) dos_.listings_ = std::make_unique<DirectoryListings>();
+}
+
+Dos::SameListings::~SameListings() {
+  if (outermost_) dos_.listings_.reset();
 }
 
 }  // namespace magazin

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/text_file.h"
 
 namespace magazin {
@@ -45,12 +46,31 @@ class Dos {
   // INT 21h function 4Eh with attribute 0: ordinary and read-only files only.
   bool FindFirst(std::string_view name) const;
 
-  // Opens a text file for reading: 0, or the error number.
+  // Opens a text file for reading: 0, or the error number. Whatever the name has turned into by
+  // the time it is opened, the open does not wait, and no terminal becomes the controlling one.
   int OpenText(std::string_view name);
   bool TextOpen() const { return file_ != nullptr; }
   bool AtEnd();
+  // Whether a read of the open file has failed.
+  bool ReadFailed() const { return file_ != nullptr && file_->Failed(); }
   TextFile::Status ReadLine(std::string& line, std::size_t keep);
+  TextFile::Status ReadLine(LineSink& sink);
   void CloseAll() { file_.reset(); }
+
+  // While a Dos::SameListings lives, each directory is listed once and that listing serves
+  // every find-first and open: a start-up looks up its hundred names against one listing of
+  // the issue directory instead of a hundred.
+  class SameListings {
+   public:
+    explicit SameListings(Dos& dos);
+    ~SameListings();
+    SameListings(const SameListings&) = delete;
+    SameListings& operator=(const SameListings&) = delete;
+
+   private:
+    Dos& dos_;
+    bool outermost_;
+  };
 
   const std::string& Root() const { return root_; }
 
@@ -58,6 +78,7 @@ class Dos {
   std::string root_;
   std::vector<std::uint8_t> environment_;
   std::unique_ptr<TextFile> file_;
+  mutable std::unique_ptr<DirectoryListings> listings_;  // while listings are kept
 };
 
 }  // namespace magazin

@@ -11,19 +11,31 @@ void OpenForInput(Machine& machine, std::string_view name, int code_position) {
   if (failure != 0) RunTimeError(machine, failure, code_position);
 }
 
-bool EndOfText(Machine& machine) { return machine.dos.AtEnd(); }
+namespace {
 
-std::string ReadTextLine(Machine& machine, int code_position, std::size_t keep) {
-  std::string line;
-  switch (machine.dos.ReadLine(line, keep)) {
+void Check(Machine& machine, TextFile::Status status, int code_position) {
+  switch (status) {
     case TextFile::Status::Ok:
-      break;
+      return;
     case TextFile::Status::PastEnd:
       RunTimeError(machine, error::InputPastEnd, code_position);
     case TextFile::Status::ReadError:
       RunTimeError(machine, Dos::DeviceIoError, code_position);
   }
+}
+
+}  // namespace
+
+bool EndOfText(Machine& machine) { return machine.dos.AtEnd() && !machine.dos.ReadFailed(); }
+
+std::string ReadTextLine(Machine& machine, int code_position, std::size_t keep) {
+  std::string line;
+  Check(machine, machine.dos.ReadLine(line, keep), code_position);
   return line;
+}
+
+void ReadTextLine(Machine& machine, int code_position, LineSink& sink) {
+  Check(machine, machine.dos.ReadLine(sink), code_position);
 }
 
 void CloseAllFiles(Machine& machine) { machine.dos.CloseAll(); }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_file.h"
+
 namespace magazin {
 
 class Machine;
@@ -14,10 +16,14 @@ inline constexpr std::size_t WholeLine = std::numeric_limits<std::size_t>::max()
 
 // Opens a text file for reading; a file that is not there is error 53.
 void OpenForInput(Machine& machine, std::string_view name, int code_position);
-// The end of the text: no byte left, or the next byte is a Ctrl-Z.
+// The end of the text: no byte left, or the next byte is a Ctrl-Z. After a failed read it is not
+// the end: the read that follows reports the failure, so it is never taken for a short file.
 bool EndOfText(Machine& machine);
-// Reads the next line whole and gives back its first `keep` bytes; past the end is error 62.
+// Reads the next line whole and gives back its first `keep` bytes; past the end is error 62, a
+// failed read error 57.
 std::string ReadTextLine(Machine& machine, int code_position, std::size_t keep = WholeLine);
+// The same, handing the line's bytes to `sink` as they are read.
+void ReadTextLine(Machine& machine, int code_position, LineSink& sink);
 void CloseAllFiles(Machine& machine);
 
 }  // namespace magazin

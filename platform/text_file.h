@@ -3,9 +3,21 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace magazin {
+
+// Takes the bytes of one line as they pass, piece by piece: a line is read whole, but a reader
+// keeps only what it needs of it, so no line is ever held whole however long it is.
+class LineSink {
+ public:
+  // The next bytes of the line, in order; never holds a line end or a Ctrl-Z.
+  virtual void Take(std::string_view piece) = 0;
+
+ protected:
+  ~LineSink() = default;
+};
 
 // A line ends at a carriage return, and a line feed right after it belongs to that end; a line
 // feed anywhere else is an ordinary byte. A Ctrl-Z ends the text (and the line it stands in).
@@ -20,19 +32,33 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // The end of the text: no byte left, or the next byte is a Ctrl-Z.
-  bool AtEnd();
+  // The end of the text: no byte left, or the next byte is a Ctrl-Z. A failed read also ends
+  // it; Failed() tells the two apart.
+  bool AtEnd() { return begin_ == end_ && !Refill(); }
+  // Reads the next line whole, handing its bytes to `sink`. A read that fails part way through
+  // a line gives ReadError, after the bytes read so far.
+  Status ReadLine(LineSink& sink);
   // Reads the next line whole and keeps its first `keep` bytes in `line`.
   Status ReadLine(std::string& line, std::size_t keep);
+  // The same, with `line` pointing at the kept bytes where they lie in the file's buffer, so
+  // nothing is copied; good until the next read.
+  Status ReadLine(std::string_view& line, std::size_t keep);
   bool Failed() const { return failed_; }
 
  private:
-  bool Fill();  // false at the end of the file or on a read error
-  int Peek();   // the next byte, or -1
+  // Reads the next block once the buffer is used up: false at the end of the file, at a
+  // Ctrl-Z, or on a read error.
+  bool Refill();
+  bool Fill() { return begin_ < end_ || Refill(); }
+  int Peek() { return Fill() ? static_cast<unsigned char>(buffer_[begin_]) : -1; }
+  template <typename Take>
+  Status ReadLineWith(Take take);
 
   static constexpr std::size_t BlockSize = 64 * 1024;
+  static constexpr std::size_t ScanSlack = 64;  // room behind a block for the line-end search
   int fd_;
   std::vector<char> buffer_;
+  std::string spill_;  // a kept part that did not lie whole in the buffer
   std::size_t begin_ = 0, end_ = 0;
   bool eof_ = false;
   bool failed_ = false;

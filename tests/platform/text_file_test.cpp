@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,31 @@ TEST(TextFileTest, KeepTakesTheStartOfTheLineAndConsumesTheRest) {
 
   reading = ReadAll("abc\r\ndef", 0);
   EXPECT_EQ(reading.lines, (std::vector<std::string>{"", ""}));
+}
+
+TEST(TextFileTest, ALineIsHandedOverInPiecesOfAtMostABlock) {
+  // However long a line, the reader never holds more of it than one block.
+  struct Pieces final : LineSink {
+    void Take(std::string_view piece) override {
+      largest = std::max(largest, piece.size());
+      text += piece;
+    }
+    std::size_t largest = 0;
+    std::string text;
+  };
+  std::string long_line(300000, 'w');
+  long_line[150000] = '\n';
+  TempDirectory dir;
+  int fd = ::open(dir.Write("T.TXT", long_line + "\r\nkurz\r\n").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  TextFile file(fd);
+  Pieces first, second;
+  ASSERT_EQ(file.ReadLine(first), TextFile::Status::Ok);
+  EXPECT_TRUE(first.text == long_line);
+  EXPECT_LE(first.largest, 64u * 1024);
+  ASSERT_EQ(file.ReadLine(second), TextFile::Status::Ok);
+  EXPECT_EQ(second.text, "kurz");
+  EXPECT_TRUE(file.AtEnd());
 }
 
 TEST(TextFileTest, AReadErrorIsNotTheEndOfTheText) {

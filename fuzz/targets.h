@@ -1,0 +1,377 @@
+// The fuzz targets' bodies, shared by the fuzzers and by the test that replays their corpora.
+// Each takes the fuzzer's bytes and gives back what went wrong, or nothing.
+//
+// Header only: the fuzzers are built apart from the tests, and both take these as they are.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/main_sequence.h"
+#include "app/program.h"
+#include "host/headless/events.h"
+#include "host/headless/headless_host.h"
+#include "host/rom_font.h"
+#include "host/screen_text.h"
+#include "host/session.h"
+#include "platform/dos_names.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
+#include "platform/text_file.h"
+
+namespace magazin::fuzz {
+
+namespace detail {
+
+// The reading rules written out plainly, whole lines and all: the model the reader must agree with.
+inline std::vector<std::string> ModelLines(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));  // Ctrl-Z ends the text
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find('\r', at);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(bytes.substr(at));
+      break;
+    }
+    lines.emplace_back(bytes.substr(at, end - at));
+    at = end + 1;
+    if (at < bytes.size() && bytes[at] == '\n') ++at;
+  }
+  return lines;
+}
+
+inline std::string_view TrimBlanks(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// An anonymous file in memory holding `bytes`, at its start; -1 if none can be made.
+inline int MemoryFile(std::string_view bytes) {
+  int fd = ::memfd_create("magazin-fuzz", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+// One issue directory for the whole fuzzing process, emptied before each input.
+class IssueDirectory {
+ public:
+  IssueDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "magazin-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~IssueDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  IssueDirectory(const IssueDirectory&) = delete;
+  IssueDirectory& operator=(const IssueDirectory&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  void Clear() const {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, ignored)) {
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
+  }
+  void Write(const std::string& name, std::string_view bytes) const {
+    std::ofstream(path_ / name, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline const RomFont& SharedRomFont() {
+  static const RomFont font = MakeRomFont();
+  return font;
+}
+
+inline MachineConfig ConfigFor(const std::filesystem::path& issue, bool mouse) {
+  MachineConfig config;
+  config.issue_directory = issue.string();
+  config.environment = BuildEnvironmentBlock({"PATH=C:\\DOS"}, "C:\\MAGAZIN.EXE");
+  config.mouse_installed = mouse;
+  config.rom_font = SharedRomFont();
+  return config;
+}
+
+// Ends the run at the first wait for input: the start-up is done by then.
+class StopAtFirstPoll final : public InputHost {
+ public:
+  void Poll(Machine&, PollKind) override { throw ProgramEnd{ExitLeft}; }
+};
+
+// Gathers a line's pieces, checking that none holds a line end or a Ctrl-Z.
+class GatheredLine final : public LineSink {
+ public:
+  void Take(std::string_view piece) override {
+    if (piece.empty() || piece.find_first_of("\r\x1a") != std::string_view::npos) bad_piece = true;
+    text.append(piece);
+  }
+  std::string text;
+  bool bad_piece = false;
+};
+
+// The entry table as the rules make it from the contents file's lines, and how start-up ends.
+struct ModelStartUp {
+  int status = -1;
+  std::string transcript;
+  std::string issue_title;
+  std::vector<std::string> files, titles;  // slots 1 on
+  int entry_count = 0;
+};
+
+inline ModelStartUp ModelContents(std::string_view bytes, const Machine& machine) {
+  constexpr std::size_t IssueTitleRoom = 1024;
+  ModelStartUp model;
+  std::vector<std::string> lines = ModelLines(bytes);
+  std::size_t next = 0;
+  auto next_non_blank = [&]() -> std::optional<std::string> {
+    while (next < lines.size()) {
+      const std::string& line = lines[next++];
+      if (!TrimBlanks(line).empty()) return line;
+    }
+    return std::nullopt;
+  };
+  auto past_end = [&](int code_position) {
+    model.status = ExitRunTimeError;
+    model.transcript = "Error 62 at pgm-ctr: " + std::to_string(code_position) + "\r\n";
+  };
+  std::optional<std::string> title = next_non_blank();
+  if (!title) {
+    past_end(1210);
+    return model;
+  }
+  std::string_view kept = *title;
+  kept.remove_prefix(kept.find_first_not_of(' '));
+  model.issue_title = std::string(TrimBlanks(kept.substr(0, IssueTitleRoom)));
+  std::optional<std::string> first = next_non_blank();
+  if (!first) {
+    past_end(1240);
+    return model;
+  }
+  std::string line = *first;
+  for (int slot = 1;; ++slot) {
+    std::string_view trimmed = TrimBlanks(line);
+    if (trimmed.empty() || trimmed == "-") {
+      model.files.emplace_back();
+      model.titles.emplace_back("-");
+    } else {
+      std::size_t blank = trimmed.find(' ');
+      if (blank == std::string_view::npos) {
+        model.status = ExitIssueError;
+        model.transcript = "Fehler in MAGAZIN.INI...\r\n";
+        return model;
+      }
+      std::string file(trimmed.substr(0, blank));
+      std::string_view entry_title = trimmed.substr(blank + 1);
+      entry_title.remove_prefix(std::min(entry_title.find_first_not_of(' '), entry_title.size()));
+      model.files.push_back(machine.dos.FindFirst(file) ? file : std::string());
+      model.titles.push_back((std::string(entry_title) + std::string(EntryTitleLength, ' ')).substr(0, EntryTitleLength));
+      model.entry_count = slot;
+    }
+    if (slot == EntrySlots || next == lines.size()) break;
+    line = lines[next++];
+  }
+  return model;
+}
+
+// Parts a headless input: the event list, then files, each after a line "=====NAME".
+struct HeadlessInput {
+  std::string events;
+  std::vector<std::pair<std::string, std::string>> files;
+};
+
+inline bool UsableName(std::string_view name) {
+  return !name.empty() && name.size() <= 12 && name.front() != '.' &&
+         std::all_of(name.begin(), name.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '.' || c == '-';
+         });
+}
+
+inline HeadlessInput SplitHeadlessInput(std::string_view bytes) {
+  constexpr std::string_view Mark = "\n=====";
+  constexpr std::size_t MostFiles = 8;
+  constexpr std::size_t MostEventBytes = 2000;
+  HeadlessInput input;
+  std::size_t mark = bytes.find(Mark);
+  input.events = std::string(bytes.substr(0, std::min({mark, bytes.size(), MostEventBytes})));
+  while (mark != std::string_view::npos && input.files.size() < MostFiles) {
+    std::size_t start = mark + Mark.size();
+    mark = bytes.find(Mark, start);
+    std::string_view part = bytes.substr(start, mark == std::string_view::npos ? std::string_view::npos : mark - start);
+    std::size_t name_end = part.find('\n');
+    if (name_end == std::string_view::npos) continue;
+    std::string_view name = part.substr(0, name_end);
+    if (UsableName(name)) input.files.emplace_back(name, part.substr(name_end + 1));
+  }
+  return input;
+}
+
+}  // namespace detail
+
+namespace detail {
+
+// Reads `bytes` as a text file, whole lines and lines kept in part, against the model.
+inline std::string CheckLines(std::string_view bytes, std::size_t keep) {
+  const std::vector<std::string> model = ModelLines(bytes);
+  for (bool whole : {true, false}) {
+    int fd = MemoryFile(bytes);
+    if (fd < 0) return {};  // no memory file to be had: nothing to test
+    TextFile file(fd);
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      const std::string where = "line " + std::to_string(i + 1) + (whole ? " (whole)" : " (kept in part)");
+      if (file.AtEnd()) return where + ": the text ended early";
+      if (whole) {
+        GatheredLine line;
+        if (file.ReadLine(line) != TextFile::Status::Ok) return where + ": not read";
+        if (line.bad_piece) return where + ": a piece was empty or held a line end or Ctrl-Z";
+        if (line.text != model[i]) return where + ": differs from the model";
+      } else {
+        std::string line = "stale";
+        if (file.ReadLine(line, keep) != TextFile::Status::Ok) return where + ": not read";
+        if (line != model[i].substr(0, keep)) return where + ": kept part differs from the model";
+      }
+    }
+    if (!file.AtEnd()) return "the text goes on after the model's last line";
+    std::string line = "stale";
+    if (file.ReadLine(line, keep) != TextFile::Status::PastEnd || !line.empty()) return "a read past the end did not fail";
+    if (file.Failed()) return "a read failed";
+  }
+  return {};
+}
+
+}  // namespace detail
+
+// Bytes as a text file: the lines read, whole and kept in part, are the model's. The bytes are
+// read once as they are and once behind a long first line that puts them across the end of the
+// reader's first block, where a line and its end may part.
+inline std::string TextLines(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t Block = 64 * 1024;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // How much of each line is kept, and where the block ends, come from the input too.
+  const std::size_t keep = size == 0 ? 0 : data[size - 1] % 100;
+  const std::size_t before_end = size == 0 ? 0 : data[0] % 80;
+  if (std::string failure = detail::CheckLines(bytes, keep); !failure.empty()) return failure;
+  std::string behind = std::string(Block - 2 - before_end, 'x') + "\r\n";
+  behind.append(bytes);
+  if (std::string failure = detail::CheckLines(behind, keep); !failure.empty()) return "behind a long line: " + failure;
+  return {};
+}
+
+// Bytes as MAGAZIN.INI of an issue that also holds a few articles: the start-up ends, or fills
+// the entry table, exactly as the rules read whole lines would.
+inline std::string ContentsFile(const std::uint8_t* data, std::size_t size) {
+  static const detail::IssueDirectory issue;
+  static const bool articles_made = [] {
+    issue.Write("A.TXT", "eins\r\n");
+    issue.Write("b.txt", "zwei\r\n");
+    std::filesystem::create_directory(issue.Path() / "SUB");
+    issue.Write("SUB/C.TXT", "drei\r\n");
+    std::filesystem::create_directory(issue.Path() / "D.TXT");
+    return true;
+  }();
+  (void)articles_made;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  issue.Write("MAGAZIN.INI", bytes);
+
+  try {
+    Machine machine(detail::ConfigFor(issue.Path(), size % 2 == 0));
+    detail::StopAtFirstPoll host;
+    machine.SetHost(&host);
+    Program program(machine);
+    int status = -1;
+    try {
+      StartUp(program);
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    const detail::ModelStartUp model = detail::ModelContents(bytes, machine);
+    if (status != model.status) {
+      return "ended with " + std::to_string(status) + ", the model with " + std::to_string(model.status);
+    }
+    if (machine.ConsoleTranscript() != model.transcript) return "printed " + machine.ConsoleTranscript();
+    if (machine.dos.TextOpen()) return "a file was left open";
+    if (status != -1) return {};
+    if (program.IssueTitle != model.issue_title) return "the issue title differs from the model";
+    if (program.EntryCount != model.entry_count) return "the entry count differs from the model";
+    for (int slot = 1; slot <= EntrySlots; ++slot) {
+      const std::size_t i = static_cast<std::size_t>(slot - 1);
+      const std::string file = i < model.files.size() ? model.files[i] : std::string();
+      const std::string title = i < model.titles.size() ? model.titles[i] : std::string();
+      if (program.EntryFiles[slot] != file) return "slot " + std::to_string(slot) + ": the file differs from the model";
+      if (program.EntryTitles[slot] != title) return "slot " + std::to_string(slot) + ": the title differs from the model";
+    }
+  } catch (const std::exception& failure) {
+    return std::string("exception: ") + failure.what();
+  }
+  return {};
+}
+
+// Bytes as an event list and a few files of an issue: the whole program runs headless on them
+// and ends by one of its own ends.
+inline std::string HeadlessRun(const std::uint8_t* data, std::size_t size) {
+  static const detail::IssueDirectory issue;
+  const detail::HeadlessInput input = detail::SplitHeadlessInput(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto events = ParseEvents(input.events);
+  if (!std::holds_alternative<std::vector<InputEvent>>(events)) return {};  // refused before anything runs
+  issue.Clear();
+  for (const auto& [name, bytes] : input.files) issue.Write(name, bytes);
+
+  try {
+    Machine machine(detail::ConfigFor(issue.Path(), size % 3 != 0));
+    HeadlessHost host(std::move(std::get<std::vector<InputEvent>>(events)));
+    machine.SetHost(&host);
+    const int status = RunProgramOn(machine);
+    const std::string& transcript = machine.ConsoleTranscript();
+    switch (status) {
+      case ExitLeft:
+        break;
+      case ExitIssueError:
+        if (transcript.find("Fehler in ") != 0 && transcript.find("Die Datei ") != 0) return "status 1 with " + transcript;
+        break;
+      case ExitRunTimeError:
+        if (transcript.find("Error ") == std::string::npos) return "status 3 with " + transcript;
+        break;
+      default:
+        return "ended with status " + std::to_string(status);
+    }
+    if (ScreenText(machine.video).size() < static_cast<std::size_t>(ScreenRows * (ScreenColumns + 1))) {
+      return "the screen text is short";
+    }
+  } catch (const std::exception& failure) {
+    return std::string("exception: ") + failure.what();
+  }
+  return {};
+}
+
+}  // namespace magazin::fuzz
