@@ -106,6 +106,10 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
   }
   if (options.window && options.headless) return "Entweder --window oder --headless, nicht beide.";
   if (options.aspect && !options.window) return "Die Option --aspect gilt nur mit --window.";
+  if (!options.headless && (!options.input.empty() || !options.dump_file.empty() || !options.text_file.empty() ||
+                            !options.screenshot_file.empty())) {
+    return "Die Optionen --input, --dump, --text und --screenshot gelten nur mit --headless.";
+  }
   return options;
 }
 

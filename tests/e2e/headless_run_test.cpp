@@ -173,6 +173,9 @@ TEST(HeadlessRunTest, BadCallsEndWithStatusTwoBeforeAnythingRuns) {
       {{"--headless", "--dump"}, "--dump"},
       {{"--headless", Klein, Klein}, "Heftverzeichnis"},
       {{"--headless", "/gibt/es/nicht"}, "/gibt/es/nicht"},
+      {{"--dump", dump, Klein}, "nur mit --headless"},
+      {{"--aspect", Klein}, "nur mit --window"},
+      {{"--window", "--headless", Klein}, "nicht beide"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
