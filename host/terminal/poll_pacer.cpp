@@ -10,7 +10,7 @@ void PollPacer::AddKey(KeyRead key) {
   queue_.push_back(std::move(entry));
 }
 
-void PollPacer::AddMouse(const MouseState& state) {
+void PollPacer::AddMouse(const DriverReport& state) {
   if (!mouse_installed_) return;
   const bool move = state.buttons == newest_buttons_;
   newest_buttons_ = state.buttons;

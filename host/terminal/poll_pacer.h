@@ -15,10 +15,10 @@
 namespace magazin {
 
 // What the mouse driver is told: position in driver units and the button word.
-struct MouseState {
+struct DriverReport {
   int x_driver = 0, y_driver = 0;
   std::uint16_t buttons = 0;
-  bool operator==(const MouseState&) const = default;
+  bool operator==(const DriverReport&) const = default;
 };
 
 class PollPacer {
@@ -27,12 +27,12 @@ class PollPacer {
 
   void AddKey(KeyRead key);
   // Moves (the buttons as before) in a row are merged; a change of the buttons is always kept.
-  void AddMouse(const MouseState& state);
+  void AddMouse(const DriverReport& state);
 
   // What a poll puts into the machine, after the terminal's input is in.
   struct Handover {
     std::vector<KeyRead> keys;        // for the keyboard buffer
-    std::optional<MouseState> mouse;  // for the driver
+    std::optional<DriverReport> mouse;  // for the driver
   };
   // Keys go to the keyboard buffer as soon as no mouse state is before them, as the BIOS takes
   // keys while the program does something else. A mouse state goes to the driver at a poll of
@@ -53,7 +53,7 @@ class PollPacer {
   struct Entry {
     bool is_key = false;
     KeyRead key;
-    MouseState mouse;
+    DriverReport mouse;
     bool move = false;  // a mouse state with the buttons of the one before it
   };
 

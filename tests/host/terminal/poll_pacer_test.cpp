@@ -6,13 +6,13 @@
 namespace magazin {
 namespace {
 
-constexpr MouseState At(int x, int y, std::uint16_t buttons = 0) { return {x, y, buttons}; }
+constexpr DriverReport At(int x, int y, std::uint16_t buttons = 0) { return {x, y, buttons}; }
 
 // One poll as the host makes it, the terminal's input already in: what it handed over, and
 // whether it would have slept. The keyboard buffer is the program's: a key read pops from it.
 struct PollResult {
   std::vector<KeyRead> keys;
-  std::optional<MouseState> mouse;
+  std::optional<DriverReport> mouse;
   bool waits = false;
 };
 
@@ -68,11 +68,11 @@ TEST(TerminalPollPacerTest, MovesMergeButButtonChangesAreEachReported) {
   program.pacer.AddMouse(At(56, 8, 0));
   program.pacer.AddMouse(At(56, 8, RightButton));
   program.pacer.AddMouse(At(56, 8, 0));
-  std::vector<MouseState> handed;
+  std::vector<DriverReport> handed;
   for (int poll = 0; poll < 10; ++poll) {
     if (auto state = program.Poll(PollKind::Mouse).mouse) handed.push_back(*state);
   }
-  EXPECT_EQ(handed, (std::vector<MouseState>{At(32, 0), At(40, 8, LeftButton), At(56, 8, LeftButton), At(56, 8, 0),
+  EXPECT_EQ(handed, (std::vector<DriverReport>{At(32, 0), At(40, 8, LeftButton), At(56, 8, LeftButton), At(56, 8, 0),
                                              At(56, 8, RightButton), At(56, 8, 0)}));
 }
 
