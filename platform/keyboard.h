@@ -16,6 +16,15 @@ inline KeyRead ExtendedKey(std::uint8_t scan_code) {
   return KeyRead{'\0', static_cast<char>(scan_code)};
 }
 
+// Codes of the ordinary keys the program and its hosts name.
+namespace key {
+inline constexpr std::uint8_t Backspace = 8;
+inline constexpr std::uint8_t Tab = 9;
+inline constexpr std::uint8_t Enter = 13;
+inline constexpr std::uint8_t Escape = 27;
+inline constexpr std::uint8_t Space = 32;
+}  // namespace key
+
 // Scan codes of the extended keys the program and its hosts know.
 namespace scan {
 inline constexpr std::uint8_t F1 = 59;  // F1-F10 are 59-68

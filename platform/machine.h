@@ -28,6 +28,13 @@ class InputHost {
   virtual void Poll(Machine& machine, PollKind kind) = 0;
 };
 
+// The change counters of everything a picture of the screen shows: video memory, the BIOS's
+// mode, glyphs and palette registers, the DAC and the mouse pointer. Equal stamps, equal pictures.
+struct DisplayStamp {
+  std::uint64_t video = 0, bios = 0, dac = 0, mouse = 0;
+  bool operator==(const DisplayStamp&) const = default;
+};
+
 struct MachineConfig {
   std::string issue_directory = ".";        // the root of drive C: and the current directory
   std::vector<std::uint8_t> environment;    // see BuildEnvironmentBlock
@@ -62,6 +69,8 @@ class Machine {
   void ConsoleWrite(std::string_view text);
   void ConsoleNewLine() { ConsoleWrite("\r\n"); }
   const std::string& ConsoleTranscript() const { return transcript_; }
+
+  DisplayStamp Stamp() const { return {video.Changes(), bios.Changes(), dac.Changes(), mouse.Changes()}; }
 
   // INT 21h function 4Ch: files closed, back to DOS.
   [[noreturn]] void Terminate(int status);
