@@ -1,69 +1,21 @@
 // magazin: reads one issue of a disk magazine, on an emulated PC, in the host the user asks for.
-#include <cstdio>
-#include <cstring>
-#include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "host/headless/events.h"
-#include "host/headless/headless_host.h"
+#include "host/headless/headless_run.h"
 #include "host/options.h"
-#include "host/png_file.h"
-#include "host/screen_text.h"
 #include "host/session.h"
-#include "host/window_launcher.h"
 #include "host/terminal/capabilities.h"
 #include "host/terminal/terminal_host.h"
-#include "platform/machine.h"
+#include "host/window_launcher.h"
 #include "platform/program_end.h"
-#include "platform/vga_picture.h"
 
 namespace magazin {
 namespace {
-
-// Writes `bytes` to a file, or to standard output for "-"; false, with a message, on failure.
-bool WriteOutput(const std::string& path, const std::string& bytes) {
-  std::FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
-  bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (file != nullptr && path == "-") written = std::fflush(file) == 0 && written;
-  if (file != nullptr && path != "-") written = std::fclose(file) == 0 && written;
-  if (!written) {
-    std::cerr << "magazin: Die Datei " << path << " kann nicht geschrieben werden: " << std::strerror(errno) << "\n";
-  }
-  return written;
-}
-
-// The reader in the terminal it was started from. The terminal is back as it was before
-// anything is printed, whichever way the run ends.
-int RunInTerminal(const Options& options, const std::string& argv0) {
-  if (std::string failure = CheckIssueDirectory(options.issue_directory); !failure.empty()) {
-    std::cerr << "magazin: " << failure << "\n";
-    return ExitUsage;
-  }
-  TerminalHost::Settings settings{ChooseCaps(options.colours, ReadTerminalEnvironment()), !options.no_mouse};
-  auto opened = TerminalHost::Open(settings);
-  if (auto* message = std::get_if<std::string>(&opened)) {
-    std::cerr << "magazin: " << *message << "\n";
-    return ExitUsage;
-  }
-  TerminalHost& host = *std::get<std::unique_ptr<TerminalHost>>(opened);
-
-  Machine machine(MakeMachineConfig(options.issue_directory, argv0, !options.no_mouse));
-  machine.SetHost(&host);
-  int status = ExitLeft;
-  try {
-    status = RunProgramOn(machine);
-  } catch (const std::exception& failure) {
-    host.Restore();
-    std::cerr << "magazin: Interner Fehler: " << failure.what() << "\n";
-    return ExitRunTimeError;
-  }
-  host.Restore();
-  PrintConsole(machine, status);
-  return status;
-}
 
 int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
   auto parsed = ParseOptions(arguments);
@@ -87,38 +39,28 @@ int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
     window_arguments.push_back(options.issue_directory);
     return LaunchWindow(argv0, window_arguments);
   }
-  if (!options.headless) return RunInTerminal(options, argv0);
+
+  const SessionCall call{options.issue_directory, argv0, !options.no_mouse};
+  if (!options.headless) {
+    // The reader in the terminal it was started from.
+    const TerminalHost::Settings settings{ChooseCaps(options.colours, ReadTerminalEnvironment()), !options.no_mouse};
+    return RunSession(call, [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
+      auto opened = TerminalHost::Open(settings);
+      if (auto* failure = std::get_if<std::string>(&opened)) return *failure;
+      return std::unique_ptr<SessionHost>(std::move(std::get<std::unique_ptr<TerminalHost>>(opened)));
+    });
+  }
+
+  // A bad event list is a wrong call, told before anything runs.
   auto events = ParseEvents(options.input);
   if (auto* message = std::get_if<std::string>(&events)) {
     std::cerr << "magazin: " << *message << "\n";
     return ExitUsage;
   }
-  if (std::string failure = CheckIssueDirectory(options.issue_directory); !failure.empty()) {
-    std::cerr << "magazin: " << failure << "\n";
-    return ExitUsage;
-  }
-
-  Machine machine(MakeMachineConfig(options.issue_directory, argv0, !options.no_mouse));
-  HeadlessHost host(std::move(std::get<std::vector<InputEvent>>(events)));
-  machine.SetHost(&host);
-  int status = RunProgramOn(machine);
-
-  bool written = true;
-  if (!options.dump_file.empty()) {
-    auto bytes = machine.video.Bytes();
-    written = WriteOutput(options.dump_file, std::string(bytes.begin(), bytes.end())) && written;
-  }
-  if (!options.text_file.empty()) written = WriteOutput(options.text_file, ScreenText(machine.video)) && written;
-  if (!options.screenshot_file.empty()) {
-    Picture picture;
-    RenderPicture(machine, picture);
-    std::string failure = WritePng(options.screenshot_file, picture);
-    if (!failure.empty()) std::cerr << "magazin: " << failure << "\n";
-    written = failure.empty() && written;
-  }
-
-  PrintConsole(machine, status);
-  return written ? status : ExitUsage;
+  ScreenOutputs outputs{options.dump_file, options.text_file, options.screenshot_file};
+  return RunSession(call, [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
+    return std::make_unique<HeadlessRun>(std::move(std::get<std::vector<InputEvent>>(events)), std::move(outputs));
+  });
 }
 
 }  // namespace

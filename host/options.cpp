@@ -30,13 +30,14 @@ const char* const HelpText =
     "                        TASTE+MAUS in derselben Abfrage, z. B. Down+click:20,5\n"
     "  --dump DATEI        am Ende die 4480 Bytes des Bildspeichers schreiben\n"
     "  --text DATEI        am Ende den Bildschirm als 28 Zeilen UTF-8 schreiben\n"
-    "                      (\"-\" steht für die Standardausgabe)\n"
     "  --screenshot DATEI.png  am Ende das Bild des Bildschirms schreiben (720 x 400)\n"
+    "                      (bei allen dreien steht \"-\" für die Standardausgabe)\n"
     "  --help              diese Hilfe\n"
     "  --version           die Version\n"
     "\n"
     "Rückgabewerte: 0 verlassen oder Ereignisse zu Ende, 1 Inhaltsdatei fehlt oder\n"
-    "fehlerhaft, 2 falscher Aufruf, 3 Laufzeitfehler, 130 mit Strg-C abgebrochen.\n";
+    "fehlerhaft, 2 falscher Aufruf, 3 Laufzeitfehler, 4 interner Fehler,\n"
+    "130 mit Strg-C abgebrochen.\n";
 
 const char* const VersionText = "magazin 0.1\n";
 

@@ -13,15 +13,18 @@ namespace magazin {
 
 namespace {
 
+// Closes a file of its own; standard output stays open.
 struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+  void operator()(std::FILE* file) const {
+    if (file != stdout) std::fclose(file);
+  }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
 std::string WritePng(const std::string& path, const Picture& picture) {
-  File file(std::fopen(path.c_str(), "wb"));
+  File file(path == "-" ? stdout : std::fopen(path.c_str(), "wb"));
   if (!file) return "Die Datei " + path + " kann nicht geschrieben werden: " + std::strerror(errno);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -45,7 +48,9 @@ std::string WritePng(const std::string& path, const Picture& picture) {
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) return "Die Datei " + path + " kann nicht geschrieben werden: " + std::strerror(errno);
+  const bool flushed = std::fflush(file.get()) == 0;
+  const bool closed = file.get() == stdout || std::fclose(file.release()) == 0;
+  if (!flushed || !closed) return "Die Datei " + path + " kann nicht geschrieben werden: " + std::strerror(errno);
   return {};
 }
 

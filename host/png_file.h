@@ -8,7 +8,7 @@
 
 namespace magazin {
 
-// Writes the picture as an 8-bit RGB PNG; an empty result means success, otherwise a German
+// Writes the picture as an 8-bit RGB PNG to a file, or to standard output for "-"; an empty result means success, otherwise a German
 // message says what went wrong.
 std::string WritePng(const std::string& path, const Picture& picture);
 

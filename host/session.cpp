@@ -1,10 +1,13 @@
-// What every host does around a run: the machine built for the issue, the run, the end printed.
+// The one way a run goes, for every host: the machine built for the issue, the run, one
+// exception boundary, the host restored, what the program printed written out, the status.
 #include "host/session.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <exception>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "app/main_sequence.h"
@@ -55,6 +58,41 @@ int RunProgramOn(Machine& machine) {
   } catch (const ProgramEnd& end) {
     return end.status;
   }
+}
+
+int RunSession(const SessionCall& call, const HostOpener& open_host) {
+  if (std::string failure = CheckIssueDirectory(call.issue_directory); !failure.empty()) {
+    std::cerr << "magazin: " << failure << "\n";
+    return ExitUsage;
+  }
+  auto opened = open_host();
+  if (auto* failure = std::get_if<std::string>(&opened)) {
+    std::cerr << "magazin: " << *failure << "\n";
+    return ExitUsage;
+  }
+  SessionHost& host = *std::get<std::unique_ptr<SessionHost>>(opened);
+
+  std::optional<Machine> machine;
+  int status = ExitLeft;
+  std::optional<std::string> internal_error;
+  try {
+    machine.emplace(MakeMachineConfig(call.issue_directory, call.argv0, call.mouse));
+    machine->SetHost(&host);
+    status = RunProgramOn(*machine);
+  } catch (const std::exception& failure) {
+    internal_error = failure.what();
+  } catch (...) {
+    internal_error = "unbekannte Ausnahme";
+  }
+  host.Restore();
+  if (internal_error) {
+    std::cerr << "magazin: Interner Fehler: " << *internal_error << "\n";
+    return ExitInternalError;
+  }
+  machine->SetHost(nullptr);
+  const bool written = host.WriteEnd(*machine);
+  PrintConsole(*machine, status);
+  return written ? status : ExitUsage;
 }
 
 void PrintConsole(const Machine& machine, int status) {

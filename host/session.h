@@ -1,11 +1,44 @@
-// What every host does around a run: the machine built for the issue, the run, the end printed.
+// The one way a run goes, for every host: the machine built for the issue, the run, one
+// exception boundary, the host restored, what the program printed written out, the status.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <variant>
 
 #include "platform/machine.h"
 
 namespace magazin {
+
+// A host as the session drives it: the machine's input hook, and what it does once the run is over.
+class SessionHost : public InputHost {
+ public:
+  // Puts back whatever the host changed (the terminal's modes, the window), however the run
+  // ended; called once, before anything is printed.
+  virtual void Restore() {}
+  // After a run that ended as the program ends (not after an internal error): writes what the
+  // host keeps of the last screen. False, having said why in German, when that failed.
+  virtual bool WriteEnd(const Machine& /*machine*/) { return true; }
+};
+
+// Opens the host, or says in German why it cannot.
+using HostOpener = std::function<std::variant<std::unique_ptr<SessionHost>, std::string>()>;
+
+struct SessionCall {
+  std::string issue_directory = ".";
+  std::string argv0 = "magazin";  // the name the program was started by: it chooses the contents file
+  bool mouse = true;
+};
+
+// The whole run: the issue directory checked, the host opened, the program run on a machine for
+// the issue until it ends, the host restored, the console's text printed. Returns the exit
+// status: the program's own, ExitUsage when the directory or the host fails or the end cannot be
+// written, ExitInternalError when anything else escapes the program (a std::exception, say
+// bad_alloc), after "magazin: Interner Fehler: ..." on standard error.
+int RunSession(const SessionCall& call, const HostOpener& open_host);
+
+// The parts, for tests and benchmarks that build their own runs.
 
 // The machine for an issue directory, with the host's environment variables and the program's
 // path as DOS would give it (from argv[0], so a link named HEFT12 reads HEFT12.INI).

@@ -4,10 +4,11 @@
 namespace magazin {
 
 // Exit statuses of the program.
-inline constexpr int ExitLeft = 0;          // the reader left, or a headless run stopped
-inline constexpr int ExitIssueError = 1;    // no contents file, or a format error in it
-inline constexpr int ExitUsage = 2;         // bad command line or event list
-inline constexpr int ExitRunTimeError = 3;  // the run-time error report
+inline constexpr int ExitLeft = 0;           // the reader left, or a headless run stopped
+inline constexpr int ExitIssueError = 1;     // no contents file, or a format error in it
+inline constexpr int ExitUsage = 2;          // bad command line or event list
+inline constexpr int ExitRunTimeError = 3;   // the run-time error report
+inline constexpr int ExitInternalError = 4;  // a fault of magazin's own: anything else that ends a run
 
 // Thrown by the DOS program end (and by a host that stops a run). What the program printed on
 // the console is in the machine's console transcript; main writes it out after the host has

@@ -14,11 +14,12 @@
 #include "host/terminal/poll_pacer.h"
 #include "host/terminal/screen_encoder.h"
 #include "host/terminal/screen_frame.h"
+#include "host/session.h"
 #include "platform/machine.h"
 
 namespace magazin {
 
-class TerminalHost : public InputHost {
+class TerminalHost : public SessionHost {
  public:
   struct Settings {
     TerminalCaps caps;
@@ -38,7 +39,7 @@ class TerminalHost : public InputHost {
 
   // Leaves the terminal exactly as it was found and gives up /dev/tty; main calls it before it
   // prints anything. Calling it again does nothing.
-  void Restore();
+  void Restore() override;
 
  private:
   TerminalHost(int fd, const termios& original, const Settings& settings);

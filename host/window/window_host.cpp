@@ -85,12 +85,18 @@ bool WindowHost::CreateTextures() {
   return true;
 }
 
-WindowHost::~WindowHost() {
+WindowHost::~WindowHost() { Restore(); }
+
+void WindowHost::Restore() {
   if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
   if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (sdl_started_) SDL_Quit();
+  sharp_texture_ = picture_texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  sdl_started_ = false;
 }
 
 void WindowHost::Poll(Machine& machine, PollKind kind) {

@@ -12,6 +12,7 @@
 
 #include "host/window/input_queue.h"
 #include "host/window/viewport.h"
+#include "host/session.h"
 #include "platform/machine.h"
 #include "platform/vga_picture.h"
 
@@ -25,12 +26,14 @@ struct WindowOptions {
   std::function<void(Machine&)> before_wait;
 };
 
-class WindowHost : public InputHost {
+class WindowHost : public SessionHost {
  public:
   // Opens the window (hidden until the first picture); on failure nothing, and `failure` says
   // why in German.
   static std::unique_ptr<WindowHost> Open(WindowOptions options, std::string& failure);
   ~WindowHost() override;
+  // Closes the window and leaves SDL; the host does nothing more after it.
+  void Restore() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 

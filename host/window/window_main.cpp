@@ -1,6 +1,5 @@
 // magazin-window: the reader in a window of its own, with the real glyphs; `magazin --window`
 // starts it, so that runs in the terminal and headless never load SDL.
-#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,7 +9,6 @@
 #include "host/session.h"
 #include "host/window/window_host.h"
 #include "host/window/window_options.h"
-#include "platform/machine.h"
 #include "platform/program_end.h"
 
 int main(int argc, char** argv) {
@@ -23,32 +21,13 @@ int main(int argc, char** argv) {
     return ExitUsage;
   }
   const WindowCall& call = std::get<WindowCall>(parsed);
-  if (std::string failure = CheckIssueDirectory(call.issue_directory); !failure.empty()) {
-    std::cerr << "magazin: " << failure << "\n";
-    return ExitUsage;
-  }
-
-  Machine machine(MakeMachineConfig(call.issue_directory, argv0, !call.no_mouse));
-  int status = ExitLeft;
-  {
-    WindowOptions options;
-    options.aspect = call.aspect;
-    std::string failure;
-    std::unique_ptr<WindowHost> host = WindowHost::Open(std::move(options), failure);
-    if (!host) {
-      std::cerr << "magazin: " << failure << "\n";
-      return ExitUsage;
-    }
-    machine.SetHost(host.get());
-    try {
-      status = RunProgramOn(machine);
-    } catch (const std::exception& error) {
-      host.reset();
-      std::cerr << "magazin: Interner Fehler: " << error.what() << "\n";
-      return ExitRunTimeError;
-    }
-    machine.SetHost(nullptr);
-  }  // the window closes before the end is printed
-  PrintConsole(machine, status);
-  return status;
+  return RunSession({call.issue_directory, argv0, !call.no_mouse},
+                    [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
+                      WindowOptions options;
+                      options.aspect = call.aspect;
+                      std::string failure;
+                      std::unique_ptr<WindowHost> host = WindowHost::Open(std::move(options), failure);
+                      if (!host) return failure;
+                      return std::unique_ptr<SessionHost>(std::move(host));
+                    });
 }

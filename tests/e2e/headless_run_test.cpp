@@ -210,5 +210,20 @@ TEST(HeadlessRunTest, ScreenshotIsTheVgaPicture) {
   EXPECT_EQ(picture->At(69 * 9 + 1, 9 * 14 + 13), pointer);  // the pointer's last line, column 1
 }
 
+TEST(HeadlessRunTest, EveryOutputGoesToStandardOutputForADash) {
+  TempDirectory out;
+  for (const char* option : {"--dump", "--text", "--screenshot"}) {
+    SCOPED_TRACE(option);
+    const std::string file = (out.Path() / (std::string(option + 2) + ".out")).string();
+    ProgramRun to_file = RunProgram({"--headless", "--input", "Down move:5,5", option, file, Klein});
+    ProgramRun to_stdout = RunProgram({"--headless", "--input", "Down move:5,5", option, "-", Klein});
+    ASSERT_EQ(to_file.status, 0) << to_file.err;
+    ASSERT_EQ(to_stdout.status, 0) << to_stdout.err;
+    EXPECT_FALSE(to_stdout.out.empty());
+    EXPECT_EQ(to_stdout.out, ReadFile(file));
+    EXPECT_FALSE(std::filesystem::exists("-"));
+  }
+}
+
 }  // namespace
 }  // namespace magazin
