@@ -4,7 +4,8 @@
 
 #include "app/main_sequence.h"
 #include "app/menu_actions.h"
-#include "app/program.h"
+#include "core/look.h"
+#include "core/program_state.h"
 #include "mouse/mouse.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -15,23 +16,25 @@ namespace magazin {
 
 namespace {
 
-constexpr char Separator = static_cast<char>(196);
+static_assert(look::ListRowSpan.last - look::ListRowSpan.first + 1 == ListRows, "one list row per visible slot");
 
 bool IsSeparator(const Program& program, int slot) { return program.EntryTitle(slot) == "-"; }
 
 void DrawList(Program& program) {
   for (int i = 1; i <= ListRows; ++i) {
     int slot = program.FirstVisible + i;
-    auto row = static_cast<std::int16_t>(i + 2);
+    auto row = static_cast<std::int16_t>(look::ListRowSpan.first + i - 1);
     const std::string& title = program.EntryTitle(slot);
     if (title == "-") {
-      PutColouredText(program.machine, row, program.MenuColumn, std::string(EntryTitleLength, Separator), 30);
+      const std::string line(EntryTitleLength, static_cast<char>(glyph::Horizontal));
+      PutColouredText(program.machine, row, program.MenuColumn, line, look::SeparatorAttribute);
       continue;
     }
     if (title.empty()) break;  // the rows below keep what they show
-    int foreground = program.EntryFile(slot).empty() ? 12 : 14;
-    int background = program.SelectedEntry - program.FirstVisible == i ? 3 : 1;
-    PutColouredText(program.machine, row, program.MenuColumn, title, 16 * background + foreground);
+    int foreground = program.EntryFile(slot).empty() ? look::MissingForeground : look::EntryForeground;
+    const bool selected = program.SelectedEntry - program.FirstVisible == i;
+    int background = selected ? look::SelectedBackground : look::EntryBackground;
+    PutColouredText(program.machine, row, program.MenuColumn, title, look::Attribute(foreground, background));
   }
 }
 
@@ -65,9 +68,9 @@ void MenuKey(Program& program, const KeyRead& key) {
       selected = program.EntryCount;
       if (selected > first + ListRows) first = static_cast<std::int16_t>(selected - ListRows);
     }
-  } else if (key == OrdinaryKey(13) || key == OrdinaryKey(32)) {
+  } else if (key == OrdinaryKey(key::Enter) || key == OrdinaryKey(key::Space)) {
     if (!program.EntryFile(selected).empty()) ShowArticle(program, program.EntryFile(selected));
-  } else if (key == OrdinaryKey(27)) {
+  } else if (key == OrdinaryKey(key::Escape)) {
     ExitWithMessage(program, program.IssueTitle);
   }
 }
@@ -78,11 +81,12 @@ void MenuMouse(Program& program, std::uint16_t buttons) {
   int row = program.MouseRow;
   int column = program.MouseColumn;
   if (buttons == 0) return;
-  if (row == 1 && (column == 1 || column == 2)) {
+  if (look::OnCloseSymbol(row, column)) {
     ExitWithMessage(program, program.IssueTitle);
   }
-  if (row >= 3 && row <= 27 && column >= program.MenuColumn && column <= program.MenuColumn + 31) {
-    int slot = row + first - 2;
+  if (look::ListRowSpan.Holds(row) && column >= program.MenuColumn &&
+      column < program.MenuColumn + EntryTitleLength) {
+    int slot = row - look::ListRowSpan.first + 1 + first;
     if (program.EntryTitle(slot).size() > 1) {
       selected = static_cast<std::int16_t>(slot);
       if (buttons == LeftButton && !program.EntryFile(slot).empty()) {
@@ -92,10 +96,10 @@ void MenuMouse(Program& program, std::uint16_t buttons) {
     return;
   }
   if (buttons != LeftButton) return;
-  if (row >= 2 && row <= 11) {
+  if (look::PageUpRows.Holds(row)) {
     first = static_cast<std::int16_t>(std::max(first - ListRows, 0));
     selected = static_cast<std::int16_t>(std::min<int>(first + ListRows, selected));
-  } else if (row >= 19 && row <= 28 && program.EntryCount > ListRows) {
+  } else if (look::PageDownRows.Holds(row) && program.EntryCount > ListRows) {
     first = static_cast<std::int16_t>(std::min<int>(first + ListRows, program.EntryCount - ListRows));
     selected = static_cast<std::int16_t>(std::max<int>(first + 1, selected));
   }
@@ -104,17 +108,9 @@ void MenuMouse(Program& program, std::uint16_t buttons) {
 void RunMenu(Program& program) {
   for (;;) {
     DrawList(program);
-    MouseShow(program);
-    MouseWaitRelease(program);
-    KeyRead key;
-    std::uint16_t buttons = 0;
-    while (key.empty() && buttons == 0) {
-      key = program.machine.ReadKey();
-      buttons = MouseState(program);
-    }
-    MouseHide(program);
-    MenuKey(program, key);
-    MenuMouse(program, buttons);
+    const WaitedInput input = WaitForInput(program);
+    MenuKey(program, input.key);
+    MenuMouse(program, input.buttons);
   }
 }
 

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "app/main_sequence.h"
-#include "app/program.h"
+#include "core/look.h"
+#include "core/pgm_ctr.h"
+#include "core/program_state.h"
 #include "display/init_display.h"
 #include "mouse/mouse.h"
 #include "platform/dos_names.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
-#include "platform/runtime_error.h"
 #include "platform/runtime_files.h"
 #include "screen/cells.h"
 #include "screen/frame.h"
@@ -21,11 +22,8 @@ namespace {
 constexpr std::string_view FileIdName = "FILE_ID.DIZ";
 constexpr int FileIdLines = 25;
 constexpr std::size_t FileIdWidth = 40;
-constexpr std::uint8_t TitleBarAttribute = 63;
-constexpr char CloseLeft = static_cast<char>(211);
-constexpr char CloseRight = static_cast<char>(173);
 // Row 1 holds the close symbol, a blank and at most this much of the title.
-constexpr std::size_t TitleRoom = 77;
+constexpr std::size_t TitleRoom = ScreenColumns - look::TitleColumn + 1;
 
 void ShowSidePanel(Program& program) {
   Machine& machine = program.machine;
@@ -33,7 +31,7 @@ void ShowSidePanel(Program& program) {
     program.MenuColumn = 25;
     return;
   }
-  DrawFrame(machine, 2, 37, 28, 80, 0);
+  DrawFrame(machine, 2, 37, 28, 80, Arrows::None);
   OpenForInput(machine, FileIdName, pgm_ctr::OpenFileId);
   for (int i = 1; i <= FileIdLines; ++i) {
     if (EndOfText(machine)) break;
@@ -127,7 +125,7 @@ Line ReadNonBlankLine(Machine& machine, int code_position) {
 
 void ReadEntry(Program& program, int slot, const EntryLine& line) {
   if (line.Separator()) {
-    program.EntryTitles[slot] = "-";
+    program.EntryTitles[slot].assign(1, '-');
     return;
   }
   if (!line.HasTitle()) {
@@ -144,7 +142,8 @@ void ReadContents(Program& program) {
   OpenForInput(machine, program.ContentsFile, pgm_ctr::OpenContentsFile);
   program.IssueTitle = ReadNonBlankLine<IssueTitleLine>(machine, pgm_ctr::ReadIssueTitle).Title();
   std::string shown = program.IssueTitle.substr(0, std::min(program.IssueTitle.size(), TitleRoom));
-  PutText(machine, 1, 1, std::string{CloseLeft, CloseRight, ' '} + shown);
+  const std::string close_symbol{static_cast<char>(glyph::CloseLeft), static_cast<char>(glyph::CloseRight), ' '};
+  PutText(machine, look::TitleRow, look::CloseSymbolFirstColumn, close_symbol + shown);
 
   EntryLine line = ReadNonBlankLine<EntryLine>(machine, pgm_ctr::ReadFirstEntry);
   // The table has 100 slots; lines after the 100th entry line are not read.
@@ -172,9 +171,9 @@ void StartUp(Program& program) {
   Dos::SameListings same_listings(machine.dos);
   InitDisplay(program);
   ShowSidePanel(program);
-  PaintAttribute(machine, 1, 1, 1, 80, TitleBarAttribute);
+  PaintAttribute(machine, look::TitleRow, 1, look::TitleRow, ScreenColumns, look::TitleBarAttribute);
   DrawFrame(machine, 2, static_cast<std::int16_t>(program.MenuColumn - 2), 28,
-            static_cast<std::int16_t>(program.MenuColumn + 33), 1);
+            static_cast<std::int16_t>(program.MenuColumn + 33), Arrows::Shown);
   ReadContents(program);
   MouseInit(program);
   program.SelectedEntry = 1;

@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/main_sequence.h"
-#include "app/program.h"
+#include "core/program_state.h"
 #include "host/rom_font.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"

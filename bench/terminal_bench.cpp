@@ -48,7 +48,7 @@ class FrameRecorder : public InputHost {
 const std::vector<ScreenFrame>& Frames() {
   static const std::vector<ScreenFrame> frames = [] {
     Machine machine(MakeMachineConfig(MAGAZIN_EXAMPLES "/heft", "magazin", true));
-    FrameRecorder recorder({ExtendedKey(scan::Down), OrdinaryKey(13), ExtendedKey(scan::PageDown)});
+    FrameRecorder recorder({ExtendedKey(scan::Down), OrdinaryKey(key::Enter), ExtendedKey(scan::PageDown)});
     machine.SetHost(&recorder);
     RunProgramOn(machine);
     return recorder.frames;

@@ -4,7 +4,8 @@
 #include <array>
 #include <string>
 
-#include "app/program.h"
+#include "core/look.h"
+#include "core/program_state.h"
 #include "display/glyph_image.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
@@ -12,8 +13,6 @@
 namespace magazin {
 
 namespace {
-
-constexpr std::uint16_t BlankCell = (16 * 1 + 14) * 256 + 32;  // 1E20h: a blank, 14 on 1
 
 // The program's own file name, from the path DOS puts behind the environment block.
 std::string ProgramName(Program& program) {
@@ -95,14 +94,11 @@ void InitDisplay(Program& program) {
 
   machine.bios.SetCursorShape(0x20, 0x00);  // bit 5 of the start line: no cursor
 
-  SetDacRegister(program, 1, 15, 15, 40);   // muted blue
-  SetDacRegister(program, 14, 63, 63, 45);  // pale yellow
-  SetDacRegister(program, 12, 63, 45, 45);  // light rose
-  SetDacRegister(program, 3, 30, 30, 40);   // greyish blue
-  SetDacRegister(program, 15, 63, 63, 63);  // white
-  SetDacRegister(program, 13, 63, 63, 0);   // yellow
+  for (const look::DacSetting& setting : look::DacSettings) {
+    SetDacRegister(program, static_cast<std::int16_t>(setting.index), setting.red, setting.green, setting.blue);
+  }
 
-  for (std::int32_t offset = 0; offset <= 4478; offset += 2) machine.video.WriteWord(offset, BlankCell);
+  for (std::int32_t offset = 0; offset < VideoBytes; offset += 2) machine.video.WriteWord(offset, look::BlankCell);
 }
 
 }  // namespace magazin

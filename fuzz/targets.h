@@ -16,14 +16,16 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "app/program.h"
+#include "core/program_state.h"
 #include "host/headless/events.h"
 #include "host/headless/headless_host.h"
 #include "host/rom_font.h"
@@ -79,11 +81,19 @@ inline int MemoryFile(std::string_view bytes) {
   return fd;
 }
 
+// Where the issue directory goes: in memory where the system has such a folder, so that writing
+// an input's files and listing them costs no disk; else the temporary folder.
+inline std::filesystem::path ScratchFolder() {
+  std::error_code ignored;
+  if (std::filesystem::is_directory("/dev/shm", ignored) && ::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 // One issue directory for the whole fuzzing process, emptied before each input.
 class IssueDirectory {
  public:
   IssueDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "magazin-fuzz-XXXXXX").string();
+    std::string pattern = (ScratchFolder() / "magazin-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
   }
@@ -114,14 +124,27 @@ inline const RomFont& SharedRomFont() {
   return font;
 }
 
+inline const std::vector<std::uint8_t>& SharedEnvironment() {
+  static const std::vector<std::uint8_t> environment = BuildEnvironmentBlock({"PATH=C:\\DOS"}, "C:\\MAGAZIN.EXE");
+  return environment;
+}
+
 inline MachineConfig ConfigFor(const std::filesystem::path& issue, bool mouse) {
   MachineConfig config;
   config.issue_directory = issue.string();
-  config.environment = BuildEnvironmentBlock({"PATH=C:\\DOS"}, "C:\\MAGAZIN.EXE");
+  config.environment = SharedEnvironment();
   config.mouse_installed = mouse;
   config.rom_font = SharedRomFont();
   return config;
 }
+
+// Each read of a block is a call into the system: a few dozen of them are enough for one input.
+inline std::size_t FewBlocks(std::size_t block, std::size_t size) { return std::max(block, size / 32); }
+
+// The block the machine's text files are read in, from the input's size: a few bytes to a few
+// hundred (more for a long input), so that the lines of a short input already part at block
+// edges, at varying places.
+inline std::size_t SmallBlockFor(std::size_t size) { return FewBlocks(1 + size % 251, size); }
 
 // Ends the run at the first wait for input: the start-up is done by then.
 class StopAtFirstPoll final : public InputHost {
@@ -149,7 +172,8 @@ struct ModelStartUp {
   int entry_count = 0;
 };
 
-inline ModelStartUp ModelContents(std::string_view bytes, const Machine& machine) {
+// `found` tells whether find-first finds a name in the issue.
+inline ModelStartUp ModelContents(std::string_view bytes, const std::function<bool(const std::string&)>& found) {
   constexpr std::size_t IssueTitleRoom = 1024;
   ModelStartUp model;
   std::vector<std::string> lines = ModelLines(bytes);
@@ -194,7 +218,7 @@ inline ModelStartUp ModelContents(std::string_view bytes, const Machine& machine
       std::string file(trimmed.substr(0, blank));
       std::string_view entry_title = trimmed.substr(blank + 1);
       entry_title.remove_prefix(std::min(entry_title.find_first_not_of(' '), entry_title.size()));
-      model.files.push_back(machine.dos.FindFirst(file) ? file : std::string());
+      model.files.push_back(found(file) ? file : std::string());
       model.titles.push_back((std::string(entry_title) + std::string(EntryTitleLength, ' ')).substr(0, EntryTitleLength));
       model.entry_count = slot;
     }
@@ -241,13 +265,14 @@ inline HeadlessInput SplitHeadlessInput(std::string_view bytes) {
 
 namespace detail {
 
-// Reads `bytes` as a text file, whole lines and lines kept in part, against the model.
-inline std::string CheckLines(std::string_view bytes, std::size_t keep) {
+// Reads `bytes` as a text file in blocks of `block` bytes, whole lines and lines kept in part,
+// against the model.
+inline std::string CheckLines(std::string_view bytes, std::size_t keep, std::size_t block) {
   const std::vector<std::string> model = ModelLines(bytes);
   for (bool whole : {true, false}) {
     int fd = MemoryFile(bytes);
     if (fd < 0) return {};  // no memory file to be had: nothing to test
-    TextFile file(fd);
+    TextFile file(fd, block);
     for (std::size_t i = 0; i < model.size(); ++i) {
       const std::string where = "line " + std::to_string(i + 1) + (whole ? " (whole)" : " (kept in part)");
       if (file.AtEnd()) return where + ": the text ended early";
@@ -272,19 +297,28 @@ inline std::string CheckLines(std::string_view bytes, std::size_t keep) {
 
 }  // namespace detail
 
-// Bytes as a text file: the lines read, whole and kept in part, are the model's. The bytes are
-// read once as they are and once behind a long first line that puts them across the end of the
-// reader's first block, where a line and its end may part.
+// Bytes as a text file: the lines read, whole and kept in part, are the model's. The reader takes
+// blocks of a few bytes, so that lines and their ends part at block edges all through the input:
+// the bytes are read once as they are, and once behind a short first line that moves them
+// against the edges. Then once more in the program's own blocks.
 inline std::string TextLines(const std::uint8_t* data, std::size_t size) {
-  constexpr std::size_t Block = 64 * 1024;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  // How much of each line is kept, and where the block ends, come from the input too.
+  // How much of each line is kept, the block size (up to past the 64 bytes the line-end search
+  // looks at in one go) and how far the bytes are moved, all come from the input too.
   const std::size_t keep = size == 0 ? 0 : data[size - 1] % 100;
-  const std::size_t before_end = size == 0 ? 0 : data[0] % 80;
-  if (std::string failure = detail::CheckLines(bytes, keep); !failure.empty()) return failure;
-  std::string behind = std::string(Block - 2 - before_end, 'x') + "\r\n";
+  const std::size_t block = size == 0 ? 1 : detail::FewBlocks(1 + data[0] % 160, size);
+  const std::size_t shift = size < 2 ? 0 : data[1] % block;
+  if (std::string failure = detail::CheckLines(bytes, keep, block); !failure.empty()) {
+    return "in blocks of " + std::to_string(block) + ": " + failure;
+  }
+  std::string behind = std::string(shift, 'x') + "\r\n";
   behind.append(bytes);
-  if (std::string failure = detail::CheckLines(behind, keep); !failure.empty()) return "behind a long line: " + failure;
+  if (std::string failure = detail::CheckLines(behind, keep, block); !failure.empty()) {
+    return "in blocks of " + std::to_string(block) + ", behind a line: " + failure;
+  }
+  if (std::string failure = detail::CheckLines(bytes, keep, TextFile::DefaultBlockSize); !failure.empty()) {
+    return "in whole blocks: " + failure;
+  }
   return {};
 }
 
@@ -306,6 +340,7 @@ inline std::string ContentsFile(const std::uint8_t* data, std::size_t size) {
 
   try {
     Machine machine(detail::ConfigFor(issue.Path(), size % 2 == 0));
+    machine.dos.SetTextBlockSize(detail::SmallBlockFor(size));
     detail::StopAtFirstPoll host;
     machine.SetHost(&host);
     Program program(machine);
@@ -315,7 +350,15 @@ inline std::string ContentsFile(const std::uint8_t* data, std::size_t size) {
     } catch (const ProgramEnd& end) {
       status = end.status;
     }
-    const detail::ModelStartUp model = detail::ModelContents(bytes, machine);
+    const detail::ModelStartUp model = detail::ModelContents(bytes, [&machine](const std::string& name) {
+      // The issue holds the same names for every input: each name is looked up once, by a
+      // find-first of its own, and the answer kept.
+      static std::unordered_map<std::string, bool> found;
+      if (found.size() > 100000) found.clear();
+      auto [at, fresh] = found.try_emplace(name, false);
+      if (fresh) at->second = machine.dos.FindFirst(name);
+      return at->second;
+    });
     if (status != model.status) {
       return "ended with " + std::to_string(status) + ", the model with " + std::to_string(model.status);
     }
@@ -328,8 +371,8 @@ inline std::string ContentsFile(const std::uint8_t* data, std::size_t size) {
       const std::size_t i = static_cast<std::size_t>(slot - 1);
       const std::string file = i < model.files.size() ? model.files[i] : std::string();
       const std::string title = i < model.titles.size() ? model.titles[i] : std::string();
-      if (program.EntryFiles[slot] != file) return "slot " + std::to_string(slot) + ": the file differs from the model";
-      if (program.EntryTitles[slot] != title) return "slot " + std::to_string(slot) + ": the title differs from the model";
+      if (program.EntryFiles[i + 1] != file) return "slot " + std::to_string(slot) + ": the file differs from the model";
+      if (program.EntryTitles[i + 1] != title) return "slot " + std::to_string(slot) + ": the title differs from the model";
     }
   } catch (const std::exception& failure) {
     return std::string("exception: ") + failure.what();
@@ -349,6 +392,7 @@ inline std::string HeadlessRun(const std::uint8_t* data, std::size_t size) {
 
   try {
     Machine machine(detail::ConfigFor(issue.Path(), size % 3 != 0));
+    machine.dos.SetTextBlockSize(detail::SmallBlockFor(size));
     HeadlessHost host(std::move(std::get<std::vector<InputEvent>>(events)));
     machine.SetHost(&host);
     const int status = RunProgramOn(machine);

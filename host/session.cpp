@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "app/program.h"
+#include "core/program_state.h"
 #include "host/rom_font.h"
 #include "host/screen_text.h"
 #include "platform/program_end.h"

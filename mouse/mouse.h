@@ -3,14 +3,11 @@
 
 #include <cstdint>
 
+#include "platform/keyboard.h"
+
 namespace magazin {
 
 struct Program;
-
-// The software text pointer: the cell under it keeps the background (bits 4-6) and shows
-// character 23, the pointer glyph, in foreground 13.
-inline constexpr std::uint16_t PointerScreenMask = 0x7000;
-inline constexpr std::uint16_t PointerCursorMask = 13 * 256 + 23;
 
 void MouseInit(Program& program);
 void MouseShow(Program& program);
@@ -18,5 +15,16 @@ void MouseHide(Program& program);
 // The button word of this poll (0 without a driver); sets MouseRow and MouseColumn.
 std::uint16_t MouseState(Program& program);
 void MouseWaitRelease(Program& program);
+
+// What a wait for input brought: the key read (empty when none) and the button word of the same
+// round's poll (0 when none).
+struct WaitedInput {
+  KeyRead key;
+  std::uint16_t buttons = 0;
+};
+// The wait of the menu and the viewer: shows the pointer, waits for the buttons to be released,
+// then reads a key and polls function 3, round after round, until either brings something, and
+// hides the pointer. MouseRow and MouseColumn are those of the last poll.
+WaitedInput WaitForInput(Program& program);
 
 }  // namespace magazin

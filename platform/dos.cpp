@@ -38,7 +38,8 @@ std::string DosProgramPath(std::string_view argv0, std::string_view host_directo
   } else if (argv0.find('/') != std::string_view::npos) {
     full = std::string(host_directory) + "/" + std::string(argv0);
   } else {
-    full = "/" + std::string(argv0);  // found through PATH: only the name matters
+    // Found through PATH: only the name matters.
+    full.assign(1, '/').append(argv0);
   }
   // Make the path canonical by its text alone, as DOS shows it: no ".", no "..", no links.
   std::vector<std::string> parts;
@@ -105,7 +106,7 @@ int Dos::OpenText(std::string_view name) {
     ::close(fd);
     return FileNotFound;
   }
-  file_ = std::make_unique<TextFile>(fd);
+  file_ = std::make_unique<TextFile>(fd, text_block_size_);
   return 0;
 }
 

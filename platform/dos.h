@@ -1,6 +1,7 @@
 // DOS as the program sees it: program segment prefix, environment block, find-first, text files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,6 +57,9 @@ class Dos {
   TextFile::Status ReadLine(std::string& line, std::size_t keep);
   TextFile::Status ReadLine(LineSink& sink);
   void CloseAll() { file_.reset(); }
+  // The block text files are read in from the next open on: TextFile::DefaultBlockSize unless a
+  // fuzzer or a test sets it smaller.
+  void SetTextBlockSize(std::size_t bytes) { text_block_size_ = bytes; }
 
   // While a Dos::SameListings lives, each directory is listed once and that listing serves
   // every find-first and open: a start-up looks up its hundred names against one listing of
@@ -78,6 +82,7 @@ class Dos {
   std::string root_;
   std::vector<std::uint8_t> environment_;
   std::unique_ptr<TextFile> file_;
+  std::size_t text_block_size_ = TextFile::DefaultBlockSize;
   mutable std::unique_ptr<DirectoryListings> listings_;  // while listings are kept
 };
 

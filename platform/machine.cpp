@@ -18,7 +18,7 @@ KeyRead Machine::ReadKey() {
 
 void Machine::Int33(MouseRegisters& regs) {
   if (!mouse.Installed()) return;
-  if (regs.ax == 0x03 && host_ != nullptr) host_->Poll(*this, PollKind::Mouse);
+  if (regs.ax == mouse_function::State && host_ != nullptr) host_->Poll(*this, PollKind::Mouse);
   mouse.Int33(regs);
 }
 

@@ -10,34 +10,34 @@ void MouseDriver::Int33(MouseRegisters& regs) {
   // Without a driver the interrupt vector is empty and the program does not call it.
   if (!installed_) return;
   switch (regs.ax) {
-    case 0x00:  // reset and status
+    case mouse_function::Reset:
       Reset(regs);
       break;
-    case 0x01:  // show pointer
+    case mouse_function::Show:
       if (show_count_ < 0) ++show_count_;
       ++changes_;
       break;
-    case 0x02:  // hide pointer
+    case mouse_function::Hide:
       --show_count_;
       ++changes_;
       break;
-    case 0x03:  // position and buttons
+    case mouse_function::State:
       regs.bx = buttons_;
       regs.cx = static_cast<std::uint16_t>(x_);
       regs.dx = static_cast<std::uint16_t>(y_);
       break;
-    case 0x04:  // set pointer position
+    case mouse_function::SetPosition:
       MoveTo(static_cast<std::int16_t>(regs.cx), static_cast<std::int16_t>(regs.dx));
       break;
-    case 0x07:  // horizontal range
+    case mouse_function::ColumnRange:
       SetRange(min_x_, max_x_, static_cast<std::int16_t>(regs.cx), static_cast<std::int16_t>(regs.dx));
       MoveTo(x_, y_);
       break;
-    case 0x08:  // vertical range
+    case mouse_function::RowRange:
       SetRange(min_y_, max_y_, static_cast<std::int16_t>(regs.cx), static_cast<std::int16_t>(regs.dx));
       MoveTo(x_, y_);
       break;
-    case 0x0A:  // define text pointer; BX = 0 asks for the software pointer
+    case mouse_function::TextPointer:  // BX = 0 asks for the software pointer
       if (regs.bx == 0) {
         screen_mask_ = regs.cx;
         pointer_mask_ = regs.dx;

@@ -16,13 +16,25 @@ inline constexpr std::uint16_t MiddleButton = 4;
 
 inline constexpr int DriverUnitsPerCell = 8;
 
+// The INT 33h functions the driver knows, by their number in AX.
+namespace mouse_function {
+inline constexpr std::uint16_t Reset = 0x00;        // reset and status
+inline constexpr std::uint16_t Show = 0x01;         // show the pointer
+inline constexpr std::uint16_t Hide = 0x02;         // hide the pointer
+inline constexpr std::uint16_t State = 0x03;        // position and buttons
+inline constexpr std::uint16_t SetPosition = 0x04;  // set the pointer's position
+inline constexpr std::uint16_t ColumnRange = 0x07;  // horizontal range
+inline constexpr std::uint16_t RowRange = 0x08;     // vertical range
+inline constexpr std::uint16_t TextPointer = 0x0A;  // define the text pointer
+}  // namespace mouse_function
+
 class MouseDriver {
  public:
   explicit MouseDriver(bool installed) : installed_(installed) {}
 
   bool Installed() const { return installed_; }
 
-  // One INT 33h call with the function number in AX. Functions 0, 1, 2, 3, 4, 7, 8 and 0Ah.
+  // One INT 33h call with the function number in AX, one of mouse_function.
   void Int33(MouseRegisters& regs);
 
   // What the host reports of the physical mouse. The position is held in the current ranges.

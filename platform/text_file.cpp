@@ -44,7 +44,8 @@ inline const char* FindCarriageReturn(const char* start, const char* stop) {
 
 }  // namespace
 
-TextFile::TextFile(int fd) : fd_(fd), buffer_(BlockSize + ScanSlack) {}
+TextFile::TextFile(int fd, std::size_t block_size)
+    : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1)), buffer_(block_size_ + ScanSlack) {}
 
 TextFile::~TextFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -54,7 +55,7 @@ bool TextFile::Refill() {
   if (eof_) return false;
   begin_ = end_ = 0;
   for (;;) {
-    ssize_t got = ::read(fd_, buffer_.data(), BlockSize);
+    ssize_t got = ::read(fd_, buffer_.data(), block_size_);
     if (got > 0) {
       end_ = static_cast<std::size_t>(got);
       // Nothing after a Ctrl-Z is ever read: the text ends there, so the block ends there too

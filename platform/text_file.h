@@ -26,8 +26,12 @@ class TextFile {
  public:
   enum class Status { Ok, PastEnd, ReadError };
 
-  // Takes an open descriptor of a regular file and closes it when done.
-  explicit TextFile(int fd);
+  static constexpr std::size_t DefaultBlockSize = 64 * 1024;
+
+  // Takes an open descriptor of a regular file and closes it when done. The file is read
+  // `block_size` bytes at a time (at least one); a fuzzer or a test sets it small, so that
+  // short inputs already cross many block edges and no large buffer is set up for each.
+  explicit TextFile(int fd, std::size_t block_size = DefaultBlockSize);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -54,9 +58,9 @@ class TextFile {
   template <typename Take>
   Status ReadLineWith(Take take);
 
-  static constexpr std::size_t BlockSize = 64 * 1024;
   static constexpr std::size_t ScanSlack = 64;  // room behind a block for the line-end search
   int fd_;
+  std::size_t block_size_;
   std::vector<char> buffer_;
   std::string spill_;  // a kept part that did not lie whole in the buffer
   std::size_t begin_ = 0, end_ = 0;

@@ -11,23 +11,32 @@ Rgb ColourOf(const Machine& machine, int index) {
   return {EightBits(entry.red), EightBits(entry.green), EightBits(entry.blue)};
 }
 
+Rgb BorderColour(const Machine& machine) {
+  const DacColour& entry = machine.dac.Entry(machine.bios.Border());
+  return {EightBits(entry.red), EightBits(entry.green), EightBits(entry.blue)};
+}
+
+std::uint16_t ShownCellWord(const Machine& machine, int row, int column) {
+  const std::uint16_t word = machine.video.ReadWord(CellOffset(row, column));
+  const MouseDriver& mouse = machine.mouse;
+  // The pointer stands in the cell its position falls in, 8 driver units to a cell each way.
+  const bool under_pointer = mouse.PointerShown() && mouse.Y() / DriverUnitsPerCell == row - 1 &&
+                             mouse.X() / DriverUnitsPerCell == column - 1;
+  if (!under_pointer) return word;
+  return static_cast<std::uint16_t>((word & mouse.ScreenMask()) ^ mouse.PointerMask());
+}
+
 void RenderPicture(const Machine& machine, Picture& picture) {
   const BiosVideo& bios = machine.bios;
   const int height = bios.CharHeight();
   const int rows = bios.Rows();
   std::array<Rgb, 16> colours;
   for (int n = 0; n < 16; ++n) colours[n] = ColourOf(machine, n);
-  const DacColour& border_entry = machine.dac.Entry(bios.Border());
-  const Rgb border{EightBits(border_entry.red), EightBits(border_entry.green), EightBits(border_entry.blue)};
-
-  const MouseDriver& mouse = machine.mouse;
-  const int pointer_row = mouse.PointerShown() ? mouse.Y() / DriverUnitsPerCell : -1;
-  const int pointer_column = mouse.X() / DriverUnitsPerCell;
+  const Rgb border = BorderColour(machine);
 
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < ScreenColumns; ++column) {
-      std::uint16_t word = machine.video.ReadWord(CellOffset(row + 1, column + 1));
-      if (row == pointer_row && column == pointer_column) word = (word & mouse.ScreenMask()) ^ mouse.PointerMask();
+      const std::uint16_t word = ShownCellWord(machine, row + 1, column + 1);
       const int code = word & 0xFF;
       const int attribute = word >> 8;
       const Rgb foreground = colours[attribute & 15];

@@ -30,6 +30,13 @@ constexpr std::uint8_t EightBits(std::uint8_t six_bits) {
 
 // The colour that colour index n of an attribute shows: DAC entry (palette register n).
 Rgb ColourOf(const Machine& machine, int index);
+// The border's colour: the DAC entry the border register names.
+Rgb BorderColour(const Machine& machine);
+
+// The word the cell at (row, column), counted from 1, shows: its character and attribute in
+// video memory, with the mouse driver's software pointer laid over them while it is shown
+// there.
+std::uint16_t ShownCellWord(const Machine& machine, int row, int column);
 
 // Draws the whole picture. Rows of `CharHeight()` lines fill the screen from the top; the scan
 // lines below the last whole row show the border colour. The ninth pixel column of a cell

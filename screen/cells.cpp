@@ -1,6 +1,7 @@
 // Writing text and colour straight into the cells of video memory.
 #include "screen/cells.h"
 
+#include "core/pgm_ctr.h"
 #include "platform/machine.h"
 #include "platform/runtime_error.h"
 

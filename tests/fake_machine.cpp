@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <variant>
+
+#include <gtest/gtest.h>
 
 #include "host/rom_font.h"
 #include "platform/program_end.h"
@@ -41,24 +44,6 @@ std::string CrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
-void ScriptedHost::Poll(Machine& machine, PollKind kind) {
-  if (kind == PollKind::Mouse) {
-    ++mouse_polls;
-    // Buttons are reported by one poll of the driver and let go after it.
-    if (release_next_) machine.mouse.SetButtons(0);
-    release_next_ = machine.mouse.Buttons() != 0;
-    return;
-  }
-  if (!machine.keyboard.Empty()) return;
-  if (next_ == steps_.size()) throw ProgramEnd{ExitLeft};
-  const InputStep& step = steps_[next_++];
-  if (!step.key.empty()) machine.keyboard.Push(step.key);
-  if (step.mouse) {
-    machine.mouse.MoveTo(8 * (step.column - 1), 8 * (step.row - 1));
-    machine.mouse.SetButtons(step.buttons);
-  }
-}
-
 namespace {
 MachineConfig Config(const std::filesystem::path& issue, bool mouse, const std::string& program_path) {
   MachineConfig config;
@@ -72,7 +57,17 @@ MachineConfig Config(const std::filesystem::path& issue, bool mouse, const std::
 
 TestPc::TestPc(const std::filesystem::path& issue, bool mouse, std::string program_path)
     : machine(Config(issue, mouse, program_path)), program(machine) {
-  machine.SetHost(&input);
+  Script("");
+}
+
+void TestPc::Script(std::string_view events) {
+  auto parsed = ParseEvents(events);
+  if (const std::string* refused = std::get_if<std::string>(&parsed)) {
+    ADD_FAILURE() << *refused;
+    return;
+  }
+  input = std::make_unique<HeadlessHost>(std::get<std::vector<InputEvent>>(std::move(parsed)));
+  machine.SetHost(input.get());
 }
 
 int RunUntilEnd(const std::function<void()>& body) {

@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/program.h"
+#include "core/program_state.h"
+#include "host/headless/headless_host.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 
@@ -33,35 +35,18 @@ class TempDirectory {
 // Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
 
-// Input the program gets at its polls: each step is either a key, or a mouse report (position in
-// cells and button word) that one poll of function 3 reports; the buttons are let go after it. When the steps run out, the run
-// stops with a ProgramEnd.
-struct InputStep {
-  KeyRead key;
-  bool mouse = false;
-  int row = 0, column = 0;
-  std::uint16_t buttons = 0;
-};
-
-class ScriptedHost : public InputHost {
- public:
-  void Poll(Machine& machine, PollKind kind) override;
-  void Add(InputStep step) { steps_.push_back(std::move(step)); }
-  int mouse_polls = 0;
-
- private:
-  std::vector<InputStep> steps_;
-  std::size_t next_ = 0;
-  bool release_next_ = false;
-};
-
 // A machine on an issue directory, with the program's state beside it.
 struct TestPc {
   explicit TestPc(const std::filesystem::path& issue, bool mouse = true, std::string program_path = "C:\\MAGAZIN.EXE");
 
+  // The input the program gets, through the headless host as --input gives it: one event a
+  // wait, and a ProgramEnd at the wait that finds none left. Without a script the first wait
+  // ends the run.
+  void Script(std::string_view events);
+
   Machine machine;
   Program program;
-  ScriptedHost input;
+  std::unique_ptr<HeadlessHost> input;
 };
 
 // Runs `body` and returns the status it ended with (-1 if it returned normally).

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 
-#include "app/program.h"
+#include "core/look.h"
+#include "core/pgm_ctr.h"
+#include "core/program_state.h"
 #include "mouse/mouse.h"
 #include "platform/machine.h"
-#include "platform/runtime_error.h"
 #include "platform/runtime_files.h"
 #include "screen/cells.h"
 #include "screen/frame.h"
@@ -15,7 +16,7 @@ namespace magazin {
 
 namespace {
 
-constexpr std::uint16_t ClearedCell = 0x1E00;  // character 0, attribute 30
+static_assert(look::ArticleRowSpan.last - look::ArticleRowSpan.first + 1 == ViewerRows, "one row per shown line");
 
 std::vector<std::string> LoadArticle(Program& program, const std::string& file_name) {
   Machine& machine = program.machine;
@@ -41,7 +42,7 @@ std::int16_t PageDown(std::int16_t top_line, std::int16_t line_count) {
 
 ViewerStep ViewerKey(const KeyRead& key, std::int16_t top_line, std::int16_t line_count) {
   if (key == ExtendedKey(scan::Up)) return {static_cast<std::int16_t>(top_line > 0 ? top_line - 1 : top_line), false};
-  if (key == ExtendedKey(scan::Down) || key == OrdinaryKey(13) || key == OrdinaryKey(32)) {
+  if (key == ExtendedKey(scan::Down) || key == OrdinaryKey(key::Enter) || key == OrdinaryKey(key::Space)) {
     return {static_cast<std::int16_t>(top_line < line_count - ViewerRows ? top_line + 1 : top_line), false};
   }
   if (key == ExtendedKey(scan::PageUp)) return {PageUp(top_line), false};
@@ -50,7 +51,7 @@ ViewerStep ViewerKey(const KeyRead& key, std::int16_t top_line, std::int16_t lin
   if (key == ExtendedKey(scan::End)) {
     return {static_cast<std::int16_t>(line_count > ViewerRows ? line_count - ViewerRows : top_line), false};
   }
-  if (key == OrdinaryKey(8) || key == OrdinaryKey(27)) return {top_line, true};
+  if (key == OrdinaryKey(key::Backspace) || key == OrdinaryKey(key::Escape)) return {top_line, true};
   return {top_line, false};
 }
 
@@ -58,9 +59,9 @@ ViewerStep ViewerMouse(std::uint16_t buttons, std::int16_t row, std::int16_t col
                        std::int16_t line_count) {
   if (buttons == RightButton) return {top_line, true};
   if (buttons != LeftButton) return {top_line, false};
-  if (row == 1 && (column == 1 || column == 2)) return {top_line, true};
-  if (row >= 2 && row <= 11) return {PageUp(top_line), false};
-  if (row >= 19 && row <= 28) return {PageDown(top_line, line_count), false};
+  if (look::OnCloseSymbol(row, column)) return {top_line, true};
+  if (look::PageUpRows.Holds(row)) return {PageUp(top_line), false};
+  if (look::PageDownRows.Holds(row)) return {PageDown(top_line, line_count), false};
   return {top_line, false};
 }
 
@@ -71,27 +72,24 @@ void ShowArticle(Program& program, const std::string& file_name) {
   std::int16_t top_line = 0;
 
   const auto saved_screen = machine.video.ReadBlock();
-  for (std::int32_t offset = 322; offset <= 4316; offset += 2) machine.video.WriteWord(offset, ClearedCell);
-  DrawFrame(machine, 2, 1, 28, 80, 1);
+  // From row 3, column 2 to row 27, column 79 in reading order: the frame drawn next covers
+  // the edge cells between.
+  for (std::int32_t offset = CellOffset(3, 2); offset <= CellOffset(27, 79); offset += 2) {
+    machine.video.WriteWord(offset, look::ClearedCell);
+  }
+  DrawFrame(machine, 2, 1, 28, 80, Arrows::Shown);
   PutText(machine, 2, static_cast<std::int16_t>(79 - static_cast<std::int32_t>(file_name.size())), file_name);
 
   for (;;) {
     for (int i = 1; i <= ViewerRows; ++i) {
       std::size_t slot = static_cast<std::size_t>(top_line + i);
-      if (slot <= lines.size()) PutText(machine, static_cast<std::int16_t>(i + 2), 3, lines[slot - 1]);
+      const auto row = static_cast<std::int16_t>(look::ArticleRowSpan.first + i - 1);
+      if (slot <= lines.size()) PutText(machine, row, look::ArticleColumn, lines[slot - 1]);
     }
-    MouseShow(program);
-    MouseWaitRelease(program);
-    KeyRead key;
-    std::uint16_t buttons = 0;
-    while (key.empty() && buttons == 0) {
-      key = machine.ReadKey();
-      buttons = MouseState(program);
-    }
-    MouseHide(program);
-    ViewerStep step = ViewerKey(key, top_line, line_count);
+    const WaitedInput input = WaitForInput(program);
+    ViewerStep step = ViewerKey(input.key, top_line, line_count);
     if (step.leave) break;
-    step = ViewerMouse(buttons, program.MouseRow, program.MouseColumn, step.top_line, line_count);
+    step = ViewerMouse(input.buttons, program.MouseRow, program.MouseColumn, step.top_line, line_count);
     top_line = step.top_line;
     if (step.leave) break;
   }

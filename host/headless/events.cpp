@@ -18,18 +18,18 @@ struct NamedKey {
 
 const std::array<NamedKey, 25>& NamedKeys() {
   static const std::array<NamedKey, 25> keys = {{
-      {"up", ExtendedKey(scan::Up)},        {"down", ExtendedKey(scan::Down)},
-      {"left", ExtendedKey(scan::Left)},    {"right", ExtendedKey(scan::Right)},
-      {"home", ExtendedKey(scan::Home)},    {"end", ExtendedKey(scan::End)},
-      {"pgup", ExtendedKey(scan::PageUp)},  {"pgdn", ExtendedKey(scan::PageDown)},
-      {"ins", ExtendedKey(scan::Insert)},   {"del", ExtendedKey(scan::Delete)},
-      {"enter", OrdinaryKey(13)},           {"space", OrdinaryKey(32)},
-      {"esc", OrdinaryKey(27)},             {"backspace", OrdinaryKey(8)},
-      {"tab", OrdinaryKey(9)},              {"f1", ExtendedKey(scan::F1)},
-      {"f2", ExtendedKey(scan::F1 + 1)},    {"f3", ExtendedKey(scan::F1 + 2)},
-      {"f4", ExtendedKey(scan::F1 + 3)},    {"f5", ExtendedKey(scan::F1 + 4)},
-      {"f6", ExtendedKey(scan::F1 + 5)},    {"f7", ExtendedKey(scan::F1 + 6)},
-      {"f8", ExtendedKey(scan::F1 + 7)},    {"f9", ExtendedKey(scan::F1 + 8)},
+      {"up", ExtendedKey(scan::Up)},              {"down", ExtendedKey(scan::Down)},
+      {"left", ExtendedKey(scan::Left)},          {"right", ExtendedKey(scan::Right)},
+      {"home", ExtendedKey(scan::Home)},          {"end", ExtendedKey(scan::End)},
+      {"pgup", ExtendedKey(scan::PageUp)},        {"pgdn", ExtendedKey(scan::PageDown)},
+      {"ins", ExtendedKey(scan::Insert)},         {"del", ExtendedKey(scan::Delete)},
+      {"enter", OrdinaryKey(key::Enter)},         {"space", OrdinaryKey(key::Space)},
+      {"esc", OrdinaryKey(key::Escape)},          {"backspace", OrdinaryKey(key::Backspace)},
+      {"tab", OrdinaryKey(key::Tab)},             {"f1", ExtendedKey(scan::F1)},
+      {"f2", ExtendedKey(scan::F1 + 1)},          {"f3", ExtendedKey(scan::F1 + 2)},
+      {"f4", ExtendedKey(scan::F1 + 3)},          {"f5", ExtendedKey(scan::F1 + 4)},
+      {"f6", ExtendedKey(scan::F1 + 5)},          {"f7", ExtendedKey(scan::F1 + 6)},
+      {"f8", ExtendedKey(scan::F1 + 7)},          {"f9", ExtendedKey(scan::F1 + 8)},
       {"f10", ExtendedKey(scan::F1 + 9)},
   }};
   return keys;

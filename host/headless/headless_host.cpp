@@ -6,45 +6,45 @@
 namespace magazin {
 
 void HeadlessHost::Poll(Machine& machine, PollKind kind) {
-  // A click is reported by one poll of the driver and released after it.
-  if (mouse_ == Mouse::ClickReported) {
-    machine.mouse.SetButtons(0);
-    mouse_ = Mouse::Idle;
-  }
-  // A new button state is first reported by a poll of the driver, before anything else happens.
-  if (mouse_ == Mouse::ClickDelivered || mouse_ == Mouse::PressDelivered) {
-    if (kind == PollKind::Mouse) mouse_ = mouse_ == Mouse::ClickDelivered ? Mouse::ClickReported : Mouse::Held;
-    return;
-  }
-  if (mouse_ == Mouse::Held) {
-    // The event list always has a release right after a press, if anything.
+  pacer_.Hand(machine, kind);
+  // A function 3 poll with nothing new and no button down is followed by the key read, which
+  // takes the next event; one event a wait, so no more than one a poll.
+  const bool waits = kind == PollKind::Keyboard || machine.mouse.Buttons() != 0;
+  if (waits && pacer_.MayWait(machine, kind)) {
     if (next_ == events_.size()) throw ProgramEnd{ExitLeft};
-    machine.mouse.SetButtons(0);
-    mouse_ = Mouse::Idle;
-    ++next_;
-    return;
+    Arrive(machine, events_[next_++]);
+    pacer_.Hand(machine, kind);
   }
-  // One event a wait: a new one only when the program reads the keyboard and nothing waits.
-  if (kind == PollKind::Mouse || !machine.keyboard.Empty()) return;
-  if (next_ == events_.size()) throw ProgramEnd{ExitLeft};
-  Deliver(machine, events_[next_++]);
+  pacer_.Leave(machine, kind);
 }
 
-void HeadlessHost::Deliver(Machine& machine, const InputEvent& event) {
-  if (event.key) machine.keyboard.Push(*event.key);
-  if (event.mouse == MouseAction::None || !machine.mouse.Installed()) return;
-  machine.mouse.MoveTo(DriverUnitsPerCell * (event.column - 1), DriverUnitsPerCell * (event.row - 1));
+void HeadlessHost::Arrive(const Machine& machine, const InputEvent& event) {
+  if (event.key) pacer_.AddKey(*event.key);
+  const int x_driver = DriverUnitsPerCell * (event.column - 1);
+  const int y_driver = DriverUnitsPerCell * (event.row - 1);
+  // What is written as one token reaches the program in one wait.
+  auto add = [&](int x, int y, std::uint16_t buttons) {
+    if (event.key) {
+      pacer_.AddMouseWithKey(x, y, buttons);
+    } else {
+      pacer_.AddMouse(x, y, buttons);
+    }
+  };
   switch (event.mouse) {
+    case MouseAction::None:
+      break;
     case MouseAction::Click:
-      machine.mouse.SetButtons(event.buttons);
-      mouse_ = Mouse::ClickDelivered;
+      add(x_driver, y_driver, event.buttons);
+      pacer_.AddMouse(x_driver, y_driver, 0);  // let go in the poll that waits for it
       break;
     case MouseAction::Press:
-      machine.mouse.SetButtons(event.buttons);
-      mouse_ = Mouse::PressDelivered;
+      add(x_driver, y_driver, event.buttons);
       break;
-    default:
-      machine.mouse.SetButtons(0);
+    case MouseAction::Move:
+      add(x_driver, y_driver, 0);
+      break;
+    case MouseAction::Release:
+      add(machine.mouse.X(), machine.mouse.Y(), 0);
       break;
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/headless/events.h"
+#include "host/input_pacer.h"
 #include "platform/machine.h"
 
 namespace magazin {
@@ -13,20 +14,18 @@ class HeadlessHost : public InputHost {
  public:
   explicit HeadlessHost(std::vector<InputEvent> events) : events_(std::move(events)) {}
 
-  // Delivers the next event when the program waits for input with nothing pending, and stops
-  // the run (a ProgramEnd with status 0) when there is none left.
+  // The events are what arrives: where a live host would sleep, the next one comes, and when
+  // none is left the run stops (a ProgramEnd with status 0).
   void Poll(Machine& machine, PollKind kind) override;
 
   std::size_t Delivered() const { return next_; }
 
  private:
-  enum class Mouse { Idle, ClickDelivered, ClickReported, PressDelivered, Held };
-
-  void Deliver(Machine& machine, const InputEvent& event);
+  void Arrive(const Machine& machine, const InputEvent& event);
 
   std::vector<InputEvent> events_;
   std::size_t next_ = 0;
-  Mouse mouse_ = Mouse::Idle;
+  InputPacer pacer_;
 };
 
 }  // namespace magazin

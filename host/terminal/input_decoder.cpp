@@ -137,7 +137,7 @@ std::vector<TerminalInput> InputDecoder::Elapse(int elapsed_ms) {
   if (waited_ms_ < EscapeTimeoutMs) return out;
   // Nothing followed the ESC: it was the key. An unfinished string before it is dropped.
   state_ = State::Ground;
-  out.push_back(KeyInput(OrdinaryKey(27)));
+  out.push_back(KeyInput(OrdinaryKey(key::Escape)));
   return out;
 }
 
@@ -165,7 +165,7 @@ void InputDecoder::Byte(std::uint8_t byte, std::vector<TerminalInput>& out) {
       if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') return StartSequence(State::String);
       if (byte == Esc) {
         // Esc pressed twice: the first is a key, the second may still begin a sequence.
-        out.push_back(KeyInput(OrdinaryKey(27)));
+        out.push_back(KeyInput(OrdinaryKey(key::Escape)));
         return;
       }
       state_ = State::Ground;
@@ -276,12 +276,12 @@ void InputDecoder::Ground(std::uint8_t byte, std::vector<TerminalInput>& out) {
       return;
     case '\r':
     case '\n':
-      out.push_back(KeyInput(OrdinaryKey(13)));
+      out.push_back(KeyInput(OrdinaryKey(key::Enter)));
       return;
     case 0x7F:
     case 0x08:
       // Backspace, as terminals send it either way.
-      out.push_back(KeyInput(OrdinaryKey(8)));
+      out.push_back(KeyInput(OrdinaryKey(key::Backspace)));
       return;
     case 0x00:
       return;  // Ctrl-Space; the PC gives it as an extended key nothing here reads
@@ -371,7 +371,7 @@ void InputDecoder::FinishCsi(std::uint8_t final_byte, std::vector<TerminalInput>
 
 void InputDecoder::FinishSs3(std::uint8_t final_byte, std::vector<TerminalInput>& out) {
   if (final_byte == 'M') {
-    out.push_back(KeyInput(OrdinaryKey(13)));  // Enter on the keypad in application mode
+    out.push_back(KeyInput(OrdinaryKey(key::Enter)));  // Enter on the keypad in application mode
     return;
   }
   if (std::uint8_t scan_code = LetterKey(final_byte)) out.push_back(KeyInput(ExtendedKey(scan_code)));

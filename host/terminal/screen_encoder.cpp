@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/look.h"
 #include "display/stand_ins.h"
 
 namespace magazin {
@@ -80,10 +81,10 @@ Look LookOf(const ScreenFrame& frame, const Palette& palette, int row, int colum
   const int background = (cell.attribute >> 4) & 7;
   Look look{caps.utf8 ? StandIn(cell.code) : AsciiStandIn(cell.code), {}};
   if (caps.colours == ColourDepth::Mono) {
-    // What colour tells apart in the menu: the selected entry (background 3) and an entry
-    // whose article is missing (foreground 12).
-    look.style.reverse = background == 3;
-    look.style.underline = foreground == 12;
+    // What colour tells apart in the menu: the selected entry and an entry whose article is
+    // missing.
+    look.style.reverse = background == look::SelectedBackground;
+    look.style.underline = foreground == look::MissingForeground;
   } else {
     look.style.foreground = palette.codes[foreground];
     look.style.background = palette.codes[background];

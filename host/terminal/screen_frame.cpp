@@ -15,24 +15,12 @@ ScreenFrame CaptureFrame(const Machine& machine, int columns, int rows) {
   frame.shown_rows = std::clamp(machine.bios.Rows(), 0, ScreenRows);
   for (int row = 0; row < ScreenRows; ++row) {
     for (int column = 0; column < ScreenColumns; ++column) {
-      std::uint16_t word = machine.video.ReadWord(CellOffset(row + 1, column + 1));
+      const std::uint16_t word = ShownCellWord(machine, row + 1, column + 1);
       frame.At(row, column) = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
     }
   }
-  const MouseDriver& mouse = machine.mouse;
-  if (mouse.PointerShown()) {
-    int row = mouse.Y() / DriverUnitsPerCell;
-    int column = mouse.X() / DriverUnitsPerCell;
-    if (row >= 0 && row < ScreenRows && column >= 0 && column < ScreenColumns) {
-      FrameCell& cell = frame.At(row, column);
-      auto word = static_cast<std::uint16_t>(cell.code | cell.attribute << 8);
-      word = static_cast<std::uint16_t>((word & mouse.ScreenMask()) ^ mouse.PointerMask());
-      cell = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
-    }
-  }
   for (int n = 0; n < 16; ++n) frame.colours[static_cast<std::size_t>(n)] = ColourOf(machine, n);
-  const DacColour& border = machine.dac.Entry(machine.bios.Border());
-  frame.border = {EightBits(border.red), EightBits(border.green), EightBits(border.blue)};
+  frame.border = BorderColour(machine);
   return frame;
 }
 

@@ -49,8 +49,7 @@ TerminalHost::TerminalHost(int fd, const termios& original, const Settings& sett
       original_(original),
       caps_(settings.caps),
       mouse_(settings.mouse),
-      decoder_(settings.caps.utf8),
-      pacer_(settings.mouse) {}
+      decoder_(settings.caps.utf8) {}
 
 TerminalHost::~TerminalHost() { Restore(); }
 
@@ -68,7 +67,10 @@ void TerminalHost::SetUp() {
   terminal_signals::Arm(fd_, original_, RestoreSequence(caps_));
   // Raw mode before the set-up: the terminal's answer to the question in it must not be echoed.
   termios raw = RawMode(original_);
-  if (::tcsetattr(fd_, TCSADRAIN, &raw) != 0 && errno == EIO) HangUp();
+  if (::tcsetattr(fd_, TCSADRAIN, &raw) != 0 && errno == EIO) {
+    HangUp();
+    return;
+  }
   set_up_ = true;
   Write(SetUpSequence(caps_, mouse_, !asked_synchronized_output_));
   asked_synchronized_output_ = true;
@@ -80,7 +82,8 @@ void TerminalHost::LeaveTerminal() {
   if (!set_up_) return;
   set_up_ = false;
   Write(RestoreSequence(caps_));
-  ::tcsetattr(fd_, TCSADRAIN, &original_);
+  // After a hang-up there is no output left to wait for.
+  ::tcsetattr(fd_, hung_up_ ? TCSANOW : TCSADRAIN, &original_);
   // Disarmed only now: a signal in between would do the same again, which does no harm.
   terminal_signals::Disarm();
 }
@@ -95,31 +98,29 @@ void TerminalHost::Suspend() {
 }
 
 void TerminalHost::HangUp() {
-  // The terminal is gone: nothing more is written to it, and the run ends as SIGHUP ends it.
+  // The terminal is gone (SIGHUP, when it comes, ends the run on its own). Nothing more is
+  // written to it or read from it, and the program is led out as the reader leaves it, so that
+  // the run ends as on leaving. The modes are still put back, as far as they can be.
+  if (hung_up_) return;
+  hung_up_ = true;
   terminal_signals::Disarm();
-  set_up_ = false;
-  restored_ = true;
-  ::signal(SIGHUP, SIG_DFL);
-  ::raise(SIGHUP);
-  ::_exit(128 + SIGHUP);
+  pacer_.Close();
 }
 
 void TerminalHost::Poll(Machine& machine, PollKind kind) {
-  if (!set_up_) SetUp();
+  if (!set_up_ && !hung_up_) SetUp();
   for (;;) {
-    HandleSignals();
-    Pump();
-    PollPacer::Handover handover = pacer_.Take(kind);
-    for (KeyRead& key : handover.keys) machine.keyboard.Push(std::move(key));
-    if (handover.mouse) {
-      machine.mouse.MoveTo(handover.mouse->x_driver, handover.mouse->y_driver);
-      machine.mouse.SetButtons(handover.mouse->buttons);
+    if (!hung_up_) {
+      HandleSignals();
+      Pump();
     }
+    pacer_.Hand(machine, kind);
     Present(machine);
-    if (!pacer_.MayWait(kind, machine.keyboard.Empty())) break;
+    // Once closing, the pacer never lets a poll wait: a hung-up terminal is not waited on.
+    if (!pacer_.MayWait(machine, kind)) break;
     Wait();
   }
-  pacer_.Leave(kind, machine.keyboard.Empty());
+  pacer_.Leave(machine, kind);
 }
 
 void TerminalHost::HandleSignals() {
@@ -147,11 +148,17 @@ void TerminalHost::Pump() {
     int got = ::poll(&ready, 1, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    if ((ready.revents & POLLIN) == 0) HangUp();  // POLLHUP or POLLERR with nothing left to read
+    if ((ready.revents & POLLIN) == 0) {  // POLLHUP or POLLERR with nothing left to read
+      HangUp();
+      return;
+    }
     char buffer[4096];
     ssize_t count = ::read(fd_, buffer, sizeof buffer);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (count <= 0) HangUp();
+    if (count <= 0) {
+      HangUp();
+      return;
+    }
     bytes.append(buffer, static_cast<std::size_t>(count));
     if (static_cast<std::size_t>(count) < sizeof buffer) break;
   }
@@ -180,7 +187,7 @@ void TerminalHost::Deliver(const TerminalInput& input) {
       if (!on_screen) ignored_buttons_ = static_cast<std::uint16_t>(ignored_buttons_ | pressed);
       ignored_buttons_ = static_cast<std::uint16_t>(ignored_buttons_ & input.buttons);
       reported_buttons_ = input.buttons;
-      pacer_.AddMouse({place.x_driver, place.y_driver, static_cast<std::uint16_t>(input.buttons & ~ignored_buttons_)});
+      pacer_.AddMouse(place.x_driver, place.y_driver, static_cast<std::uint16_t>(input.buttons & ~ignored_buttons_));
       break;
     }
     case TerminalInput::Kind::Interrupt:
@@ -195,15 +202,17 @@ void TerminalHost::Deliver(const TerminalInput& input) {
 }
 
 void TerminalHost::Present(const Machine& machine) {
-  const Counters now{machine.video.Changes(), machine.bios.Changes(), machine.dac.Changes(), machine.mouse.Changes()};
-  if (shown_ && now == shown_counters_) return;
+  if (hung_up_) return;
+  const DisplayStamp now = machine.Stamp();
+  if (shown_ && now == shown_stamp_) return;
   ScreenFrame frame = CaptureFrame(machine, columns_, rows_);
   Write(EncodeFrame(shown_ ? &*shown_ : nullptr, frame, caps_));
   shown_ = frame;
-  shown_counters_ = now;
+  shown_stamp_ = now;
 }
 
 void TerminalHost::Wait() {
+  if (before_wait_) before_wait_();
   pollfd ready[2] = {{fd_, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}};
   // A signal interrupts the wait (EINTR) or shows on the pipe; the loop looks at both.
   int got = ::poll(ready, 2, decoder_.EscapeWaitMs());
@@ -213,7 +222,7 @@ void TerminalHost::Wait() {
 }
 
 void TerminalHost::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
+  while (!bytes.empty() && !hung_up_) {
     ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));

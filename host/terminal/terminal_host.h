@@ -4,14 +4,15 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "host/input_pacer.h"
 #include "host/terminal/input_decoder.h"
-#include "host/terminal/poll_pacer.h"
 #include "host/terminal/screen_encoder.h"
 #include "host/terminal/screen_frame.h"
 #include "host/session.h"
@@ -34,8 +35,14 @@ class TerminalHost : public SessionHost {
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   // Moves the terminal's input into the machine, shows a changed screen, and sleeps while
-  // nothing is pending. Ctrl-C ends the run with status 130.
+  // nothing is pending. Ctrl-C ends the run with status 130. Once the terminal has hung up,
+  // nothing more is read, written or waited for, and the program is led out as the reader
+  // leaves it.
   void Poll(Machine& machine, PollKind kind) override;
+
+  // When set, called each time the host is about to sleep until the terminal or a signal wakes
+  // it, so that a test can send the next input. It may throw.
+  void SetBeforeWait(std::function<void()> before_wait) { before_wait_ = std::move(before_wait); }
 
   // Leaves the terminal exactly as it was found and gives up /dev/tty; main calls it before it
   // prints anything. Calling it again does nothing.
@@ -47,7 +54,7 @@ class TerminalHost : public SessionHost {
   void SetUp();
   void LeaveTerminal();
   void Suspend();
-  [[noreturn]] void HangUp();
+  void HangUp();
   void HandleSignals();
   void Pump();
   void Deliver(const TerminalInput& input);
@@ -56,24 +63,20 @@ class TerminalHost : public SessionHost {
   void Write(std::string_view bytes);
   void ReadSize();
 
-  // The change counters of what a frame shows, as of the frame on the terminal.
-  struct Counters {
-    std::uint64_t video = 0, bios = 0, dac = 0, mouse = 0;
-    bool operator==(const Counters&) const = default;
-  };
-
   int fd_;
   termios original_;
   TerminalCaps caps_;
   bool mouse_;
+  std::function<void()> before_wait_;
   bool set_up_ = false;
   bool restored_ = false;
+  bool hung_up_ = false;  // the terminal is gone
   bool asked_synchronized_output_ = false;
   int columns_ = ScreenColumns, rows_ = ScreenRows;
   InputDecoder decoder_;
-  PollPacer pacer_;
+  InputPacer pacer_;
   std::optional<ScreenFrame> shown_;  // none: the terminal's contents are unknown
-  Counters shown_counters_;
+  DisplayStamp shown_stamp_;  // of the frame on the terminal
   std::uint16_t reported_buttons_ = 0;  // as the terminal last reported them
   std::uint16_t ignored_buttons_ = 0;   // pressed outside the screen; not passed on until let go
   std::int64_t last_input_ms_ = 0;

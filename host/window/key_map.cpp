@@ -68,10 +68,10 @@ std::optional<KeyRead> KeyFromKeyDown(SDL_Scancode scancode, Uint16 modifiers) {
     case SDL_SCANCODE_INSERT: return ExtendedKey(scan::Insert);
     case SDL_SCANCODE_DELETE: return ExtendedKey(scan::Delete);
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return OrdinaryKey(13);
-    case SDL_SCANCODE_ESCAPE: return OrdinaryKey(27);
-    case SDL_SCANCODE_TAB: return OrdinaryKey(9);
-    case SDL_SCANCODE_BACKSPACE: return OrdinaryKey(8);
+    case SDL_SCANCODE_KP_ENTER: return OrdinaryKey(key::Enter);
+    case SDL_SCANCODE_ESCAPE: return OrdinaryKey(key::Escape);
+    case SDL_SCANCODE_TAB: return OrdinaryKey(key::Tab);
+    case SDL_SCANCODE_BACKSPACE: return OrdinaryKey(key::Backspace);
     default: break;
   }
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <vector>
 
+#include "core/look.h"
 #include "display/glyph_image.h"
 #include "platform/vga_picture.h"
 
@@ -23,14 +24,19 @@ struct Rgba {
   std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;
 };
 
-// The colours as the program sets them in the DAC: the title bar is white on entry 3, the
-// pointer is drawn in entry 13.
-constexpr Rgba TitleBar{EightBits(30), EightBits(30), EightBits(40), 255};
-constexpr Rgba White{EightBits(63), EightBits(63), EightBits(63), 255};
-constexpr Rgba Pointer{EightBits(63), EightBits(63), EightBits(0), 255};
-constexpr Rgba Outline{0, 0, 0, 255};
+namespace glyph = magazin::glyph;
+namespace look = magazin::look;
 
-constexpr int CloseLeft = 211, CloseRight = 173, PointerGlyph = 23;
+// The colour that colour index n shows, as the program sets the DAC.
+constexpr Rgba Opaque(int index) {
+  const look::DacSetting setting = look::DacSettingOf(index);
+  return {EightBits(setting.red), EightBits(setting.green), EightBits(setting.blue), 255};
+}
+// The title bar's foreground and background, and the pointer's foreground.
+constexpr Rgba TitleText = Opaque(look::TitleBarAttribute & 15);
+constexpr Rgba TitleBar = Opaque(look::TitleBarAttribute >> 4);
+constexpr Rgba Pointer = Opaque((look::PointerCursorMask >> 8) & 15);
+constexpr Rgba Outline{0, 0, 0, 255};
 
 bool GlyphPixel(int code, int row, int column) {
   if (column == 8) {
@@ -99,14 +105,14 @@ int main(int argc, char** argv) {
   // the VGA adds, and the right one up to its border. Shown 3 or 7 times, in the middle.
   const int scale = size == MaxIconSize ? 7 : 3;
   const int left = (size - 16 * scale) / 2, top = (size - 14 * scale) / 2;
-  icon.Glyph(CloseLeft, left, top, scale, White, TitleBar);
-  icon.Glyph(CloseRight, left + 9 * scale, top, scale, White, TitleBar, 7);
+  icon.Glyph(glyph::CloseLeft, left, top, scale, TitleText, TitleBar);
+  icon.Glyph(glyph::CloseRight, left + 9 * scale, top, scale, TitleText, TitleBar, 7);
   // The pointer at about half that scale, the tip of its arrow (row 4, column 1 of the glyph)
   // on the cross, clear of the box.
   const int pointer_scale = size == MaxIconSize ? 4 : 2;
   const int pointer_left = left + 8 * scale - pointer_scale, pointer_top = top + 6 * scale - 4 * pointer_scale;
-  icon.GlyphOutline(PointerGlyph, pointer_left, pointer_top, pointer_scale);
-  icon.Glyph(PointerGlyph, pointer_left, pointer_top, pointer_scale, Pointer, Rgba{});
+  icon.GlyphOutline(glyph::Pointer, pointer_left, pointer_top, pointer_scale);
+  icon.Glyph(glyph::Pointer, pointer_left, pointer_top, pointer_scale, Pointer, Rgba{});
   if (!icon.Write(argv[2])) {
     std::cerr << "magazin-icon: Die Datei " << argv[2] << " kann nicht geschrieben werden.\n";
     return 1;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/look.h"
 #include "host/window/key_map.h"
 #include "platform/code_page_437.h"
 
@@ -25,9 +26,6 @@ std::uint16_t DriverButton(std::uint8_t sdl_button) {
     default: return 0;
   }
 }
-
-// Row 1 holds the close symbol, a blank and the issue title from column 4.
-constexpr int TitleColumn = 4;
 
 }  // namespace
 
@@ -100,40 +98,40 @@ void WindowHost::Restore() {
 }
 
 void WindowHost::Poll(Machine& machine, PollKind kind) {
-  input_.BeginPoll(kind);
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(machine, event);
   for (;;) {
-    input_.Deliver(machine);
+    pacer_.Hand(machine, kind);
     Present(machine);
-    if (!input_.MayWait(machine)) return;
+    if (!pacer_.MayWait(machine, kind)) break;
     if (options_.before_wait) options_.before_wait(machine);
     if (SDL_WaitEvent(&event) == 0) {
       // The event queue failed: back to the program, without spinning on it.
       SDL_Delay(10);
-      return;
+      break;
     }
     Handle(machine, event);
     while (SDL_PollEvent(&event) != 0) Handle(machine, event);
   }
+  pacer_.Leave(machine, kind);
 }
 
 void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      input_.Close();
+      pacer_.Close();
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
       if (TogglesFullscreen(key.scancode, key.mod)) {
         if (event.key.repeat == 0) ToggleFullscreen();
       } else if (auto read = KeyFromKeyDown(key.scancode, key.mod)) {
-        input_.Key(*read);
+        pacer_.AddKey(*read);
       }
       break;
     }
     case SDL_TEXTINPUT:
-      for (KeyRead& read : KeysFromText(event.text.text)) input_.Key(std::move(read));
+      for (KeyRead& read : KeysFromText(event.text.text)) pacer_.AddKey(std::move(read));
       break;
     case SDL_MOUSEMOTION:
       HandleMouse(machine, event.motion.x, event.motion.y, 0, false);
@@ -146,7 +144,7 @@ void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && held_buttons_ != 0) {
         // Let go elsewhere, perhaps; the program must not wait for a release it never gets.
         held_buttons_ = 0;
-        input_.Buttons(0);
+        pacer_.AddMouse(x_driver_, y_driver_, 0);
       }
       redraw_ = true;
       break;
@@ -173,26 +171,26 @@ void WindowHost::HandleMouse(Machine& machine, int x_window, int y_window, std::
     cursor_hidden_ = cell.has_value();
     SDL_ShowCursor(cursor_hidden_ ? SDL_DISABLE : SDL_ENABLE);
   }
-  if (cell) input_.Pointer(DriverUnitsPerCell * (cell->column - 1), DriverUnitsPerCell * (cell->row - 1));
-  const std::uint16_t button = DriverButton(sdl_button);
-  if (button == 0) return;
-  if (down) {
-    // A press beside the picture is on no cell, and does nothing.
-    if (!cell) return;
-    held_buttons_ |= button;
-  } else {
-    if ((held_buttons_ & button) == 0) return;
-    held_buttons_ &= static_cast<std::uint16_t>(~button);
+  if (cell) {
+    x_driver_ = DriverUnitsPerCell * (cell->column - 1);
+    y_driver_ = DriverUnitsPerCell * (cell->row - 1);
   }
-  input_.Buttons(held_buttons_);
-}
-
-WindowHost::Stamp WindowHost::StampOf(const Machine& machine) const {
-  return {machine.video.Changes(), machine.bios.Changes(), machine.dac.Changes(), machine.mouse.Changes()};
+  const std::uint16_t button = DriverButton(sdl_button);
+  if (button != 0 && down && cell) {
+    held_buttons_ = static_cast<std::uint16_t>(held_buttons_ | button);
+  } else if (button != 0 && !down && (held_buttons_ & button) != 0) {
+    // Let go beside the picture too: the release is where the pointer last was over it.
+    held_buttons_ = static_cast<std::uint16_t>(held_buttons_ & ~button);
+  } else if (!cell) {
+    // Beside the picture the pointer is on no cell; a press there does nothing.
+    return;
+  }
+  // A button's change is told with the place it happened, in one state.
+  pacer_.AddMouse(x_driver_, y_driver_, held_buttons_);
 }
 
 void WindowHost::Present(Machine& machine) {
-  const Stamp stamp = StampOf(machine);
+  const DisplayStamp stamp = machine.Stamp();
   if (stamp != shown_stamp_) {
     RenderPicture(machine, picture_);
     SDL_UpdateTexture(picture_texture_, nullptr, picture_.pixels.data(), PictureWidth * static_cast<int>(sizeof(Rgb)));
@@ -235,8 +233,8 @@ void WindowHost::Draw() {
 
 void WindowHost::UpdateTitle(const Machine& machine) {
   std::string title;
-  for (int column = TitleColumn; column <= ScreenColumns; ++column) {
-    const std::uint8_t code = machine.video.ReadByte(CellOffset(1, column));
+  for (int column = look::TitleColumn; column <= ScreenColumns; ++column) {
+    const std::uint8_t code = machine.video.ReadByte(CellOffset(look::TitleRow, column));
     title += code == 0 ? std::string_view(" ") : Cp437Character(code);
   }
   const std::size_t first = title.find_first_not_of(' ');

@@ -3,14 +3,13 @@
 
 #include <SDL.h>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "host/window/input_queue.h"
+#include "host/input_pacer.h"
 #include "host/window/viewport.h"
 #include "host/session.h"
 #include "platform/machine.h"
@@ -58,9 +57,6 @@ class WindowHost : public SessionHost {
   void UpdateTitle(const Machine& machine);
   void ToggleFullscreen();
 
-  using Stamp = std::array<std::uint64_t, 4>;
-  Stamp StampOf(const Machine& machine) const;
-
   WindowOptions options_;
   bool sdl_started_ = false;
   SDL_Window* window_ = nullptr;
@@ -70,14 +66,15 @@ class WindowHost : public SessionHost {
   Size sharp_size_{};
 
   Picture picture_;
-  std::optional<Stamp> shown_stamp_;  // what the texture holds
+  std::optional<DisplayStamp> shown_stamp_;  // what the texture holds
   bool redraw_ = true;                // the window needs the picture drawn again
   Viewport viewport_{};
   std::string title_;
   bool cursor_hidden_ = false;
 
-  InputQueue input_;
+  InputPacer pacer_;
   std::uint16_t held_buttons_ = 0;  // as the window reported them, pressed over the picture
+  int x_driver_ = 0, y_driver_ = 0;  // the cell the pointer was last over, in driver units
 };
 
 }  // namespace magazin

@@ -67,8 +67,8 @@ TEST(MenuTest, KeyTable) {
       {forty, 3, 0, ExtendedKey(scan::PageUp), 3, 0},
       {forty, 3, 0, ExtendedKey(scan::F1), 3, 0},
       {forty, 3, 0, OrdinaryKey('q'), 3, 0},
-      {"am", 2, 0, OrdinaryKey(13), 2, 0},  // a missing file does not open
-      {"a-", 2, 0, OrdinaryKey(32), 2, 0},
+      {"am", 2, 0, OrdinaryKey(key::Enter), 2, 0},  // a missing file does not open
+      {"a-", 2, 0, OrdinaryKey(key::Space), 2, 0},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.slots << " selected " << c.selected << " first " << c.first << " "
@@ -138,7 +138,7 @@ TEST(MenuTest, EscAndTheCloseSymbolLeaveWithTheTitle) {
     pc.program.MouseRow = 1;
     pc.program.MouseColumn = static_cast<std::int16_t>(way == 2 ? 2 : 1);
     int status = RunUntilEnd([&] {
-      if (way == 0) MenuKey(pc.program, OrdinaryKey(27));
+      if (way == 0) MenuKey(pc.program, OrdinaryKey(key::Escape));
       if (way > 0) MenuMouse(pc.program, way == 1 ? 3 : 1);
     });
     EXPECT_EQ(status, ExitLeft);
@@ -156,7 +156,7 @@ TEST(MenuTest, ListIsDrawnWithItsColoursAndStopsAtTheFirstEmptySlot) {
   issue.Write("MAGAZIN.INI", CrLf(lines));
   issue.Write("A.TXT", "");
   TestPc pc(issue.Path());
-  pc.input.Add({ExtendedKey(scan::Down)});
+  pc.Script("Down");
   EXPECT_EQ(RunUntilEnd([&] { RunMainSequence(pc.program); }), ExitLeft);
   const Machine& m = pc.machine;
   EXPECT_EQ(RowText(m, 3, 25, 28), "Eins");

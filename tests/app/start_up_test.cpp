@@ -1,6 +1,11 @@
 // Start-up: the contents file chosen and read into the entry table, the fixed parts of the screen.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/main_sequence.h"
 #include "display/init_display.h"
 #include "fake_machine.h"
@@ -19,15 +24,42 @@ using testing::TestPc;
 
 std::string Padded(const std::string& title) { return (title + std::string(32, ' ')).substr(0, 32); }
 
-TEST(StartUpTest, WorkedExampleFillsTheEntryTable) {
-  TempDirectory issue;
-  issue.Write("MAGAZIN.INI", CrLf({"", "   Heft 4  ", "", "VORWORT.TXT   Vorwort", "-", "",
-                                   "TIPPS.TXT " + std::string("Vierzig Zeichen lang, und noch mehr dazu!")}));
-  issue.Write("VORWORT.TXT", "");
-  issue.Write("TIPPS.TXT", "");
-  TestPc pc(issue.Path());
-  StartUp(pc.program);
-  const Program& p = pc.program;
+using Files = std::vector<std::pair<std::string, std::string>>;  // name, bytes
+
+// Each test, and each case of a table, gets an issue directory of its own and a machine on it.
+class IssueTest : public ::testing::Test {
+ protected:
+  // A new issue directory holding `files`, and a machine on it.
+  TestPc& On(const Files& files, const std::string& program_path = "C:\\MAGAZIN.EXE") {
+    pc_.reset();
+    issue_ = std::make_unique<TempDirectory>();
+    for (const auto& [name, bytes] : files) issue_->Write(name, bytes);
+    pc_ = std::make_unique<TestPc>(issue_->Path(), true, program_path);
+    return *pc_;
+  }
+  // The same, and the start-up run on it: how it ended, -1 if it went on to the menu.
+  int StartUpOn(const Files& files) {
+    TestPc& pc = On(files);
+    return RunUntilEnd([&] { StartUp(pc.program); });
+  }
+  const Program& Started() const { return pc_->program; }
+  const Machine& Pc() const { return pc_->machine; }
+
+ private:
+  std::unique_ptr<TempDirectory> issue_;
+  std::unique_ptr<TestPc> pc_;
+};
+
+class StartUpTest : public IssueTest {};
+class InitDisplayTest : public IssueTest {};
+
+TEST_F(StartUpTest, WorkedExampleFillsTheEntryTable) {
+  ASSERT_EQ(StartUpOn({{"MAGAZIN.INI", CrLf({"", "   Heft 4  ", "", "VORWORT.TXT   Vorwort", "-", "",
+                                             "TIPPS.TXT " + std::string("Vierzig Zeichen lang, und noch mehr dazu!")})},
+                       {"VORWORT.TXT", ""},
+                       {"TIPPS.TXT", ""}}),
+            -1);
+  const Program& p = Started();
   EXPECT_EQ(p.IssueTitle, "Heft 4");
   EXPECT_EQ(p.EntryFiles[1], "VORWORT.TXT");
   EXPECT_EQ(p.EntryTitles[1], Padded("Vorwort"));
@@ -39,22 +71,22 @@ TEST(StartUpTest, WorkedExampleFillsTheEntryTable) {
   EXPECT_EQ(p.EntryCount, 4);
   EXPECT_EQ(p.SelectedEntry, 1);
   EXPECT_EQ(p.FirstVisible, 0);
-  EXPECT_FALSE(pc.machine.dos.TextOpen());
+  EXPECT_FALSE(Pc().dos.TextOpen());
   // Row 1: the close symbol, a blank, the title, all on the title bar's colour.
-  EXPECT_EQ(CharAt(pc.machine, 1, 1), 211);
-  EXPECT_EQ(CharAt(pc.machine, 1, 2), 173);
-  EXPECT_EQ(RowText(pc.machine, 1, 3, 12), " Heft 4   ");
-  EXPECT_EQ(AttributeAt(pc.machine, 1, 80), 63);
+  EXPECT_EQ(CharAt(Pc(), 1, 1), 211);
+  EXPECT_EQ(CharAt(Pc(), 1, 2), 173);
+  EXPECT_EQ(RowText(Pc(), 1, 3, 12), " Heft 4   ");
+  EXPECT_EQ(AttributeAt(Pc(), 1, 80), 63);
   // No FILE_ID.DIZ: the menu frame stands in the middle.
   EXPECT_EQ(p.MenuColumn, 25);
-  EXPECT_EQ(CharAt(pc.machine, 2, 23), 218);
-  EXPECT_EQ(CharAt(pc.machine, 2, 58), 191);
-  EXPECT_EQ(CharAt(pc.machine, 3, 58), 24);
-  EXPECT_EQ(CharAt(pc.machine, 27, 58), 25);
-  EXPECT_EQ(RowText(pc.machine, 5, 1, 22), std::string(22, ' '));
+  EXPECT_EQ(CharAt(Pc(), 2, 23), 218);
+  EXPECT_EQ(CharAt(Pc(), 2, 58), 191);
+  EXPECT_EQ(CharAt(Pc(), 3, 58), 24);
+  EXPECT_EQ(CharAt(Pc(), 27, 58), 25);
+  EXPECT_EQ(RowText(Pc(), 5, 1, 22), std::string(22, ' '));
 }
 
-TEST(StartUpTest, EntryLinesTable) {
+TEST_F(StartUpTest, EntryLinesTable) {
   struct Case {
     std::vector<std::string> entry_lines;
     std::vector<std::string> titles;  // slots 1 on, "-" for a separator
@@ -70,32 +102,25 @@ TEST(StartUpTest, EntryLinesTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "first line: " << c.entry_lines.front());
-    TempDirectory issue;
     std::vector<std::string> lines{"Titel"};
     lines.insert(lines.end(), c.entry_lines.begin(), c.entry_lines.end());
-    issue.Write("MAGAZIN.INI", CrLf(lines));
-    issue.Write("A.TXT", "");
-    issue.Write("B.TXT", "");
-    TestPc pc(issue.Path());
-    StartUp(pc.program);
-    for (std::size_t k = 0; k < c.titles.size(); ++k) EXPECT_EQ(pc.program.EntryTitles[k + 1], c.titles[k]) << "slot " << k + 1;
-    EXPECT_EQ(pc.program.EntryTitles[c.titles.size() + 1], "");
-    EXPECT_EQ(pc.program.EntryCount, c.entry_count);
+    ASSERT_EQ(StartUpOn({{"MAGAZIN.INI", CrLf(lines)}, {"A.TXT", ""}, {"B.TXT", ""}}), -1);
+    for (std::size_t k = 0; k < c.titles.size(); ++k) EXPECT_EQ(Started().EntryTitles[k + 1], c.titles[k]) << "slot " << k + 1;
+    EXPECT_EQ(Started().EntryTitles[c.titles.size() + 1], "");
+    EXPECT_EQ(Started().EntryCount, c.entry_count);
   }
 }
 
-TEST(StartUpTest, MissingArticleKeepsItsSlotWithoutAFile) {
-  TempDirectory issue;
-  issue.Write("MAGAZIN.INI", CrLf({"Titel", "A.TXT Eins", "FEHLT.TXT Fehlt", "B.TXT Zwei"}));
-  issue.Write("A.TXT", "");
-  issue.Write("B.TXT", "");
-  TestPc pc(issue.Path());
-  StartUp(pc.program);
-  EXPECT_EQ(pc.program.EntryFiles[2], "");
-  EXPECT_EQ(pc.program.EntryFiles[3], "B.TXT");
+TEST_F(StartUpTest, MissingArticleKeepsItsSlotWithoutAFile) {
+  ASSERT_EQ(StartUpOn({{"MAGAZIN.INI", CrLf({"Titel", "A.TXT Eins", "FEHLT.TXT Fehlt", "B.TXT Zwei"})},
+                       {"A.TXT", ""},
+                       {"B.TXT", ""}}),
+            -1);
+  EXPECT_EQ(Started().EntryFiles[2], "");
+  EXPECT_EQ(Started().EntryFiles[3], "B.TXT");
 }
 
-TEST(StartUpTest, ContentsFileEndsTheRunWhenItIsWrong) {
+TEST_F(StartUpTest, ContentsFileEndsTheRunWhenItIsWrong) {
   struct Case {
     const char* what;
     std::string contents;
@@ -113,62 +138,48 @@ TEST(StartUpTest, ContentsFileEndsTheRunWhenItIsWrong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDirectory issue;
-    issue.Write("MAGAZIN.INI", c.contents);
-    TestPc pc(issue.Path());
-    EXPECT_EQ(RunUntilEnd([&] { StartUp(pc.program); }), c.status);
-    EXPECT_EQ(pc.machine.ConsoleTranscript(), c.transcript);
+    EXPECT_EQ(StartUpOn({{"MAGAZIN.INI", c.contents}}), c.status);
+    EXPECT_EQ(Pc().ConsoleTranscript(), c.transcript);
     // The format error goes back to the standard mode; the run-time error leaves the screen.
-    EXPECT_EQ(pc.machine.bios.Rows(), c.status == ExitIssueError ? 25 : 28);
-    EXPECT_FALSE(pc.machine.dos.TextOpen());
+    EXPECT_EQ(Pc().bios.Rows(), c.status == ExitIssueError ? 25 : 28);
+    EXPECT_FALSE(Pc().dos.TextOpen());
   }
 }
 
-TEST(StartUpTest, FileIdFillsTheSidePanel) {
-  TempDirectory issue;
+TEST_F(StartUpTest, FileIdFillsTheSidePanel) {
   std::vector<std::string> lines;
   for (int i = 1; i <= 30; ++i) lines.push_back("Zeile " + std::to_string(i));
   lines[1] = std::string(40, 'a') + std::string(20, 'b');
   lines[2] = "";
-  issue.Write("FILE_ID.DIZ", CrLf(lines));
-  issue.Write("MAGAZIN.INI", CrLf({"Titel", "A.TXT Eins"}));
-  TestPc pc(issue.Path());
-  StartUp(pc.program);
-  EXPECT_EQ(pc.program.MenuColumn, 3);
-  EXPECT_EQ(RowText(pc.machine, 3, 39, 50), "Zeile 1     ");
-  EXPECT_EQ(RowText(pc.machine, 4, 39, 80), std::string(40, 'a') + " |");
-  EXPECT_EQ(RowText(pc.machine, 5, 39, 78), std::string(40, ' '));
-  EXPECT_EQ(RowText(pc.machine, 27, 39, 47), "Zeile 25 ");
-  EXPECT_EQ(AttributeAt(pc.machine, 3, 39), 30);
-  EXPECT_EQ(CharAt(pc.machine, 2, 37), 218);
-  EXPECT_EQ(CharAt(pc.machine, 2, 36), 191);  // the menu frame, columns 1 to 36
-  EXPECT_EQ(CharAt(pc.machine, 3, 36), 24);
+  ASSERT_EQ(StartUpOn({{"FILE_ID.DIZ", CrLf(lines)}, {"MAGAZIN.INI", CrLf({"Titel", "A.TXT Eins"})}}), -1);
+  EXPECT_EQ(Started().MenuColumn, 3);
+  EXPECT_EQ(RowText(Pc(), 3, 39, 50), "Zeile 1     ");
+  EXPECT_EQ(RowText(Pc(), 4, 39, 80), std::string(40, 'a') + " |");
+  EXPECT_EQ(RowText(Pc(), 5, 39, 78), std::string(40, ' '));
+  EXPECT_EQ(RowText(Pc(), 27, 39, 47), "Zeile 25 ");
+  EXPECT_EQ(AttributeAt(Pc(), 3, 39), 30);
+  EXPECT_EQ(CharAt(Pc(), 2, 37), 218);
+  EXPECT_EQ(CharAt(Pc(), 2, 36), 191);  // the menu frame, columns 1 to 36
+  EXPECT_EQ(CharAt(Pc(), 3, 36), 24);
 }
 
-TEST(StartUpTest, LongTitleIsCutToRowOne) {
-  TempDirectory issue;
-  issue.Write("MAGAZIN.INI", CrLf({std::string(77, 'T') + "XYZ", "A.TXT Eins"}));
-  TestPc pc(issue.Path());
-  StartUp(pc.program);
-  EXPECT_EQ(RowText(pc.machine, 1, 4, 80), std::string(77, 'T'));
-  EXPECT_EQ(CharAt(pc.machine, 2, 1), 32);  // nothing ran on into row 2
-  EXPECT_EQ(pc.program.IssueTitle, std::string(77, 'T') + "XYZ");
+TEST_F(StartUpTest, LongTitleIsCutToRowOne) {
+  ASSERT_EQ(StartUpOn({{"MAGAZIN.INI", CrLf({std::string(77, 'T') + "XYZ", "A.TXT Eins"})}}), -1);
+  EXPECT_EQ(RowText(Pc(), 1, 4, 80), std::string(77, 'T'));
+  EXPECT_EQ(CharAt(Pc(), 2, 1), 32);  // nothing ran on into row 2
+  EXPECT_EQ(Started().IssueTitle, std::string(77, 'T') + "XYZ");
 }
 
-TEST(StartUpTest, NoSlotPastTheHundredthIsFilled) {
-  TempDirectory issue;
+TEST_F(StartUpTest, NoSlotPastTheHundredthIsFilled) {
   std::vector<std::string> lines{"Titel"};
   for (int i = 1; i <= 150; ++i) lines.push_back("A.TXT Artikel " + std::to_string(i));
   lines.push_back("kein-leerzeichen");  // after the table is full: not read
-  issue.Write("MAGAZIN.INI", CrLf(lines));
-  issue.Write("A.TXT", "");
-  TestPc pc(issue.Path());
-  EXPECT_EQ(RunUntilEnd([&] { StartUp(pc.program); }), -1);
-  EXPECT_EQ(pc.program.EntryCount, 100);
-  EXPECT_EQ(pc.program.EntryTitles[100], Padded("Artikel 100"));
+  EXPECT_EQ(StartUpOn({{"MAGAZIN.INI", CrLf(lines)}, {"A.TXT", ""}}), -1);
+  EXPECT_EQ(Started().EntryCount, 100);
+  EXPECT_EQ(Started().EntryTitles[100], Padded("Artikel 100"));
 }
 
-TEST(InitDisplayTest, ContentsFileIsNamedAfterTheProgram) {
+TEST_F(InitDisplayTest, ContentsFileIsNamedAfterTheProgram) {
   struct Case {
     const char* program_path;
     std::vector<std::string> files;
@@ -186,9 +197,9 @@ TEST(InitDisplayTest, ContentsFileIsNamedAfterTheProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.program_path << " with " << ::testing::PrintToString(c.files));
-    TempDirectory issue;
-    for (const std::string& file : c.files) issue.Write(file, "x\r\n");
-    TestPc pc(issue.Path(), true, c.program_path);
+    Files files;
+    for (const std::string& file : c.files) files.emplace_back(file, "x\r\n");
+    TestPc& pc = On(files, c.program_path);
     int status = RunUntilEnd([&] { InitDisplay(pc.program); });
     if (c.expected.empty()) {
       EXPECT_EQ(status, ExitIssueError);
@@ -201,10 +212,8 @@ TEST(InitDisplayTest, ContentsFileIsNamedAfterTheProgram) {
   }
 }
 
-TEST(InitDisplayTest, LeavesTheTallScreenWithTheProgramsColours) {
-  TempDirectory issue;
-  issue.Write("MAGAZIN.INI", "");
-  TestPc pc(issue.Path());
+TEST_F(InitDisplayTest, LeavesTheTallScreenWithTheProgramsColours) {
+  TestPc& pc = On({{"MAGAZIN.INI", ""}});
   InitDisplay(pc.program);
   const Machine& m = pc.machine;
   for (int offset = 0; offset < VideoBytes; offset += 2) ASSERT_EQ(m.video.ReadWord(offset), 0x1E20) << offset;

@@ -1,9 +1,11 @@
 // The built-in glyph set held to its drawing rules, and the text stand-ins that go with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,39 @@ int BottomRow(int code) {
   return row;
 }
 
+// The glyph's 14 rows as the pictures are written: '#' for a set pixel, '.' for a clear one.
+std::string Drawn(int code) {
+  std::string text;
+  for (int row = 0; row < GlyphHeight; ++row) {
+    for (int column = 0; column < 8; ++column) text += Pixel(code, row, column) ? '#' : '.';
+    text += '\n';
+  }
+  return text;
+}
+
+std::string DrawnRow(int code, int row) {
+  std::string text;
+  for (int column = 0; column < 8; ++column) text += Pixel(code, row, column) ? '#' : '.';
+  return text;
+}
+
+// Glyph pictures set side by side, one line for each row, the glyphs parted by a blank: the
+// picture of the glyph at `index`, as Drawn gives it.
+std::string PictureAt(std::string_view pictures, int index) {
+  std::string picture;
+  int rows = 0;
+  for (std::size_t start = 0; start < pictures.size();) {
+    std::size_t end = std::min(pictures.find('\n', start), pictures.size());
+    const std::string_view line = pictures.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    picture += std::string(line.substr(9 * static_cast<std::size_t>(index), 8)) + '\n';
+    ++rows;
+  }
+  EXPECT_EQ(rows, GlyphHeight) << "the pictures must have 14 rows";
+  return picture;
+}
+
 // The glyph drawn the way the pictures are written, for failure messages.
 std::string Picture(int code) {
   std::string text = "\nglyph " + std::to_string(code) + ":\n";
@@ -69,25 +104,30 @@ bool IsListedEmpty(int code) {
   return false;
 }
 
+// Glyphs drawn to the pixel: the section sign, the pointer, the scroll arrows, a digit and
+// letters, the euro sign, the close symbol, the filled square.
 TEST(GlyphSet, FixedGlyphsKeepTheirBitmaps) {
-  struct Fixed {
-    int code;
-    Rows rows;
-  };
-  const Fixed kFixed[] = {
-      {21, {0x00, 0x7C, 0xC6, 0x60, 0x38, 0x6C, 0xC6, 0xC6, 0x6C, 0x38, 0x0C, 0xC6, 0x7C, 0x00}},
-      {23, {0x00, 0x00, 0x00, 0x00, 0x40, 0x60, 0x70, 0x78, 0x7C, 0x7E, 0x7F, 0x7C, 0x70, 0x40}},
-      {24, {0x7E, 0x00, 0x18, 0x18, 0x18, 0x3C, 0x3C, 0x3C, 0x7E, 0x7E, 0x7E, 0x18, 0x18, 0x18}},
-      {25, {0x18, 0x18, 0x18, 0x7E, 0x7E, 0x7E, 0x3C, 0x3C, 0x3C, 0x18, 0x18, 0x18, 0x00, 0x7E}},
-      {48, {0x00, 0x00, 0x3C, 0x66, 0xC3, 0xCB, 0xDB, 0xD3, 0xC3, 0x66, 0x3C, 0x00, 0x00, 0x00}},
-      {65, {0x00, 0x00, 0x18, 0x18, 0x3C, 0x24, 0x66, 0x66, 0xFF, 0xC3, 0xC3, 0x00, 0x00, 0x00}},
-      {103, {0x00, 0x00, 0x00, 0x00, 0x00, 0x3B, 0x67, 0xC3, 0xC3, 0x67, 0x3B, 0x03, 0x7E, 0x00}},
-      {128, {0x00, 0x00, 0x1E, 0x33, 0x60, 0xFE, 0x60, 0xFC, 0x60, 0x33, 0x1E, 0x00, 0x00, 0x00}},
-      {173, {0xFE, 0x02, 0x02, 0x22, 0x72, 0xE2, 0xC2, 0xC2, 0xE2, 0x72, 0x22, 0x02, 0x02, 0xFE}},
-      {211, {0xFF, 0x80, 0x80, 0x88, 0x9C, 0x8E, 0x87, 0x87, 0x8E, 0x9C, 0x88, 0x80, 0x80, 0xFF}},
-      {254, {0x00, 0x00, 0x00, 0x00, 0x7C, 0x7C, 0x7C, 0x7C, 0x7C, 0x7C, 0x00, 0x00, 0x00, 0x00}},
-  };
-  for (const Fixed& fixed : kFixed) EXPECT_EQ(RowsOf(fixed.code), fixed.rows) << Picture(fixed.code);
+  const int kCodes[] = {21, 23, 24, 25, 48, 65, 103, 128, 173, 211, 254};
+  constexpr std::string_view kPictures = R"(
+........ ........ .######. ...##... ........ ........ ........ ........ #######. ######## ........
+.#####.. ........ ........ ...##... ........ ........ ........ ........ ......#. #....... ........
+##...##. ........ ...##... ...##... ..####.. ...##... ........ ...####. ......#. #....... ........
+.##..... ........ ...##... .######. .##..##. ...##... ........ ..##..## ..#...#. #...#... ........
+..###... .#...... ...##... .######. ##....## ..####.. ........ .##..... .###..#. #..###.. .#####..
+.##.##.. .##..... ..####.. .######. ##..#.## ..#..#.. ..###.## #######. ###...#. #...###. .#####..
+##...##. .###.... ..####.. ..####.. ##.##.## .##..##. .##..### .##..... ##....#. #....### .#####..
+##...##. .####... ..####.. ..####.. ##.#..## .##..##. ##....## ######.. ##....#. #....### .#####..
+.##.##.. .#####.. .######. ..####.. ##....## ######## ##....## .##..... ###...#. #...###. .#####..
+..###... .######. .######. ...##... .##..##. ##....## .##..### ..##..## .###..#. #..###.. .#####..
+....##.. .####### .######. ...##... ..####.. ##....## ..###.## ...####. ..#...#. #...#... ........
+##...##. .#####.. ...##... ...##... ........ ........ ......## ........ ......#. #....... ........
+.#####.. .###.... ...##... ........ ........ ........ .######. ........ ......#. #....... ........
+........ .#...... ...##... .######. ........ ........ ........ ........ #######. ######## ........
+)";
+  for (int index = 0; index < static_cast<int>(std::size(kCodes)); ++index) {
+    const int code = kCodes[index];
+    EXPECT_EQ(Drawn(code), PictureAt(kPictures, index)) << "glyph " << code;
+  }
 }
 
 TEST(GlyphSet, ExactlyTheListedCodesAreEmpty) {
@@ -278,10 +318,27 @@ TEST(GlyphSet, BoxPieceLinesJoinWithoutLooseEnds) {
   }
 }
 
+// The single corner's arms meet without a gap; the double corner's inner line turns inside the
+// outer one.
 TEST(GlyphSet, CornersJoinCleanly) {
-  EXPECT_EQ(RowsOf(218), (Rows{0, 0, 0, 0, 0, 0, 0, 0x1F, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18})) << Picture(218);
-  EXPECT_EQ(RowsOf(201), (Rows{0, 0, 0, 0, 0, 0x3F, 0x30, 0x37, 0x36, 0x36, 0x36, 0x36, 0x36, 0x36}))
-      << Picture(201);
+  constexpr std::string_view kCorners = R"(
+........ ........
+........ ........
+........ ........
+........ ........
+........ ........
+........ ..######
+........ ..##....
+...##### ..##.###
+...##... ..##.##.
+...##... ..##.##.
+...##... ..##.##.
+...##... ..##.##.
+...##... ..##.##.
+...##... ..##.##.
+)";
+  EXPECT_EQ(Drawn(218), PictureAt(kCorners, 0)) << "glyph 218";
+  EXPECT_EQ(Drawn(201), PictureAt(kCorners, 1)) << "glyph 201";
 }
 
 TEST(GlyphSet, ShadesAndBlocks) {
@@ -289,35 +346,39 @@ TEST(GlyphSet, ShadesAndBlocks) {
   struct Fill {
     int code;
     bool halves;
-    int first;
-    int second;
+    const char* first;
+    const char* second;
   };
   const Fill kFills[] = {
-      {176, false, 0x11, 0x44}, {177, false, 0x55, 0xAA}, {178, false, 0xDD, 0x77},
-      {219, true, 0xFF, 0xFF},  {220, true, 0x00, 0xFF},  {221, true, 0xF0, 0xF0},
-      {222, true, 0x0F, 0x0F},  {223, true, 0xFF, 0x00},
+      {176, false, "...#...#", ".#...#.."}, {177, false, ".#.#.#.#", "#.#.#.#."}, {178, false, "##.###.#", ".###.###"},
+      {219, true, "########", "########"},  {220, true, "........", "########"},  {221, true, "####....", "####...."},
+      {222, true, "....####", "....####"},  {223, true, "########", "........"},
   };
   for (const Fill& fill : kFills) {
     for (int row = 0; row < GlyphHeight; ++row) {
       bool first = fill.halves ? row < 7 : row % 2 == 0;
-      EXPECT_EQ(Row(fill.code, row), first ? fill.first : fill.second)
+      EXPECT_EQ(DrawnRow(fill.code, row), first ? fill.first : fill.second)
           << "code " << fill.code << " row " << row << Picture(fill.code);
     }
   }
 }
 
+// The stored form is the image from byte 292 (element 73 of the start-up's buffer) to byte 3567,
+// four bytes to a number, least significant first; the bytes it leaves out are blank.
 TEST(GlyphSet, StoredFormLeavesOutTheBlankEnds) {
-  ASSERT_EQ(GlyphData.size(), 819u);
-  EXPECT_EQ(GlyphData[0], 2080374784);
-  EXPECT_EQ(GlyphData[1], 1815634118);
-  EXPECT_EQ(GlyphData[2], 946652870);
-  EXPECT_EQ(GlyphData[816], 0);
-  EXPECT_EQ(GlyphData[817], 2088533116);
-  EXPECT_EQ(GlyphData[818], 31868);
+  constexpr int kFirstStored = 292;
+  constexpr int kEndStored = 3568;
+  ASSERT_EQ(GlyphData.size(), static_cast<std::size_t>((kEndStored - kFirstStored) / 4));
   for (int byte = 0; byte < GlyphImageSize; ++byte) {
-    if (byte < 292 || byte >= 3568) {
-      EXPECT_EQ(static_cast<int>(GlyphImage[byte]), 0) << "image byte " << byte;
+    const int code = byte / GlyphHeight;
+    const int row = byte % GlyphHeight;
+    if (byte < kFirstStored || byte >= kEndStored) {
+      EXPECT_EQ(Row(code, row), 0) << "code " << code << " row " << row << " is not stored" << Picture(code);
+      continue;
     }
+    const auto number = static_cast<std::uint32_t>(GlyphData[static_cast<std::size_t>((byte - kFirstStored) / 4)]);
+    const auto stored = static_cast<int>(number >> (8 * ((byte - kFirstStored) % 4)) & 0xFF);
+    EXPECT_EQ(stored, Row(code, row)) << "code " << code << " row " << row << " as stored" << Picture(code);
   }
 }
 

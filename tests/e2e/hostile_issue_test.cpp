@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -175,6 +176,35 @@ bool PermissionBitsCount() {
   return can;
 }
 
+// Each test, and each case of a table, reads an issue directory of its own.
+class HostileIssueTest : public ::testing::Test {
+ protected:
+  // A new issue directory in place of the last one, with a contents file of `contents_lines`
+  // unless there are none.
+  const TempDirectory& NewIssue(const std::vector<std::string>& contents_lines = {}) {
+    pc_.reset();
+    issue_ = std::make_unique<TempDirectory>();
+    if (!contents_lines.empty()) issue_->Write("MAGAZIN.INI", CrLf(contents_lines));
+    return *issue_;
+  }
+  const TempDirectory& Issue() const { return *issue_; }
+  // A machine on the issue, and the start-up run on it: how it ended, -1 if it went on to the menu.
+  int StartUpOnIssue() {
+    pc_ = std::make_unique<TestPc>(issue_->Path());
+    return RunUntilEnd([&] { StartUp(pc_->program); });
+  }
+  TestPc& Pc() { return *pc_; }
+  // The real program on the issue, given `arguments` before the issue directory.
+  Outcome RunOnIssue(std::vector<std::string> arguments, bool as_nobody = false) const {
+    arguments.push_back(issue_->Path().string());
+    return RunProgramWithin(arguments, as_nobody);
+  }
+
+ private:
+  std::unique_ptr<TempDirectory> issue_;
+  std::unique_ptr<TestPc> pc_;
+};
+
 // --- Entries ----------------------------------------------------------------------------------
 
 struct EntryKind {
@@ -231,8 +261,8 @@ std::vector<EntryKind> EntryKinds() {
   };
 }
 
-TEST(HostileIssueTest, OnlyRegularFilesAreFound) {
-  TempDirectory issue;
+TEST_F(HostileIssueTest, OnlyRegularFilesAreFound) {
+  const TempDirectory& issue = NewIssue();
   std::vector<std::string> lines{"Feindliches Heft"};
   const std::vector<EntryKind> kinds = EntryKinds();
   for (const EntryKind& kind : kinds) {
@@ -240,8 +270,8 @@ TEST(HostileIssueTest, OnlyRegularFilesAreFound) {
     lines.push_back(kind.name + " " + kind.what);
   }
   issue.Write("MAGAZIN.INI", CrLf(lines));
-  TestPc pc(issue.Path());
-  ASSERT_EQ(RunUntilEnd([&] { StartUp(pc.program); }), -1);
+  ASSERT_EQ(StartUpOnIssue(), -1);
+  const TestPc& pc = Pc();
   ASSERT_EQ(pc.program.EntryCount, static_cast<int>(kinds.size()));
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     SCOPED_TRACE(kinds[i].what);
@@ -253,13 +283,13 @@ TEST(HostileIssueTest, OnlyRegularFilesAreFound) {
   }
 
   // The real program goes through the same issue, and pages its whole list, without waiting.
-  Outcome run = RunProgramWithin({"--headless", "--input", "End Home Esc", issue.Path().string()});
+  Outcome run = RunOnIssue({"--headless", "--input", "End Home Esc"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Feindliches Heft\n");
 }
 
 // Each found entry as the reader opens it: shown, or the run-time error report.
-TEST(HostileIssueTest, OpeningAnEntry) {
+TEST_F(HostileIssueTest, OpeningAnEntry) {
   struct Case {
     const char* what;
     std::string name;
@@ -290,10 +320,8 @@ TEST(HostileIssueTest, OpeningAnEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDirectory issue;
-    c.make(issue.Path());
-    issue.Write("MAGAZIN.INI", CrLf({"Heft", c.name + " Artikel"}));
-    Outcome run = RunProgramWithin({"--headless", "--input", "Enter", "--text", "-", issue.Path().string()});
+    c.make(NewIssue({"Heft", c.name + " Artikel"}).Path());
+    Outcome run = RunOnIssue({"--headless", "--input", "Enter", "--text", "-"});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
     if (!c.row3.empty()) {
@@ -304,7 +332,7 @@ TEST(HostileIssueTest, OpeningAnEntry) {
 }
 
 // The article was there at the start-up and has changed when the reader opens it.
-TEST(HostileIssueTest, EntryChangedSinceTheStartUp) {
+TEST_F(HostileIssueTest, EntryChangedSinceTheStartUp) {
   struct Case {
     const char* what;
     std::function<void(const fs::path& article)> change;
@@ -350,14 +378,12 @@ TEST(HostileIssueTest, EntryChangedSinceTheStartUp) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDirectory issue;
-    issue.Write("MAGAZIN.INI", CrLf({"Heft", "A.TXT Artikel"}));
-    fs::path article = issue.Write("A.TXT", "Alt\r\n");
-    TestPc pc(issue.Path());
-    StartUp(pc.program);
+    fs::path article = NewIssue({"Heft", "A.TXT Artikel"}).Write("A.TXT", "Alt\r\n");
+    ASSERT_EQ(StartUpOnIssue(), -1);
+    TestPc& pc = Pc();
     ASSERT_EQ(pc.program.EntryFiles[1], "A.TXT");
     c.change(article);
-    EXPECT_EQ(RunUntilEnd([&] { MenuKey(pc.program, OrdinaryKey(13)); }), c.status);
+    EXPECT_EQ(RunUntilEnd([&] { MenuKey(pc.program, OrdinaryKey(key::Enter)); }), c.status);
     EXPECT_EQ(pc.machine.ConsoleTranscript(), c.transcript);
     if (!c.row3.empty()) {
       EXPECT_EQ(RowText(pc.machine, 3, 3, 2 + static_cast<int>(c.row3.size())), c.row3);
@@ -368,7 +394,7 @@ TEST(HostileIssueTest, EntryChangedSinceTheStartUp) {
 
 // --- The contents file and FILE_ID.DIZ --------------------------------------------------------
 
-TEST(HostileIssueTest, ContentsFileOfAnOddKind) {
+TEST_F(HostileIssueTest, ContentsFileOfAnOddKind) {
   struct Case {
     const char* what;
     std::function<void(const fs::path& contents)> make;
@@ -399,15 +425,14 @@ TEST(HostileIssueTest, ContentsFileOfAnOddKind) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDirectory issue;
-    c.make(issue.Path() / "MAGAZIN.INI");
-    Outcome run = RunProgramWithin({"--headless", issue.Path().string()});
+    c.make(NewIssue().Path() / "MAGAZIN.INI");
+    Outcome run = RunOnIssue({"--headless"});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
   }
 }
 
-TEST(HostileIssueTest, FileIdOfAnOddKind) {
+TEST_F(HostileIssueTest, FileIdOfAnOddKind) {
   struct Case {
     const char* what;
     std::function<void(const fs::path& file_id)> make;
@@ -428,10 +453,8 @@ TEST(HostileIssueTest, FileIdOfAnOddKind) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDirectory issue;
-    issue.Write("MAGAZIN.INI", CrLf({"Heft", "A.TXT Eins"}));
-    c.make(issue.Path() / "FILE_ID.DIZ");
-    Outcome run = RunProgramWithin({"--headless", "--text", "-", issue.Path().string()});
+    c.make(NewIssue({"Heft", "A.TXT Eins"}).Path() / "FILE_ID.DIZ");
+    Outcome run = RunOnIssue({"--headless", "--text", "-"});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
     if (c.menu_column == 0) continue;
@@ -441,7 +464,7 @@ TEST(HostileIssueTest, FileIdOfAnOddKind) {
   }
 }
 
-TEST(HostileIssueTest, UnreadableFilesArePermissionDenied) {
+TEST_F(HostileIssueTest, UnreadableFilesArePermissionDenied) {
   if (!PermissionBitsCount()) GTEST_SKIP() << "the program cannot be run as a user whom permission bits stop";
   struct Case {
     const char* what;
@@ -456,13 +479,12 @@ TEST(HostileIssueTest, UnreadableFilesArePermissionDenied) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDirectory issue;
+    const TempDirectory& issue = NewIssue({"Heft", "A.TXT Eins"});
     fs::permissions(issue.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-    issue.Write("MAGAZIN.INI", CrLf({"Heft", "A.TXT Eins"}));
     issue.Write("FILE_ID.DIZ", "Beschreibung\r\n");
     issue.Write("A.TXT", "Text\r\n");
     ASSERT_EQ(::chmod((issue.Path() / c.unreadable).c_str(), 0), 0);
-    Outcome run = RunProgramWithin({"--headless", "--input", c.input, issue.Path().string()}, true);
+    Outcome run = RunOnIssue({"--headless", "--input", c.input}, true);
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.err, c.err);
   }
@@ -470,7 +492,7 @@ TEST(HostileIssueTest, UnreadableFilesArePermissionDenied) {
 
 // --- Lines far longer than anything shows -----------------------------------------------------
 
-TEST(HostileIssueTest, LongContentsLinesGiveWhatTheirWholeLinesWould) {
+TEST_F(HostileIssueTest, LongContentsLinesGiveWhatTheirWholeLinesWould) {
   const std::string blanks(100000, ' ');
   const std::string huge(100000, 'x');
   struct Case {
@@ -509,11 +531,11 @@ TEST(HostileIssueTest, LongContentsLinesGiveWhatTheirWholeLinesWould) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDirectory issue;
+    const TempDirectory& issue = NewIssue();
     issue.Write("MAGAZIN.INI", c.contents);
     issue.Write("A.TXT", "");
-    TestPc pc(issue.Path());
-    EXPECT_EQ(RunUntilEnd([&] { StartUp(pc.program); }), c.status);
+    EXPECT_EQ(StartUpOnIssue(), c.status);
+    const TestPc& pc = Pc();
     EXPECT_EQ(pc.machine.ConsoleTranscript(), c.transcript);
     EXPECT_FALSE(pc.machine.dos.TextOpen());
     if (c.status != -1) continue;
@@ -523,7 +545,7 @@ TEST(HostileIssueTest, LongContentsLinesGiveWhatTheirWholeLinesWould) {
   }
 }
 
-TEST(HostileIssueTest, HugeArticlesShowTheirStart) {
+TEST_F(HostileIssueTest, HugeArticlesShowTheirStart) {
   struct Case {
     const char* what;
     off_t size;
@@ -537,12 +559,10 @@ TEST(HostileIssueTest, HugeArticlesShowTheirStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDirectory issue;
-    issue.Write("MAGAZIN.INI", CrLf({"Heft", "A.TXT Eins"}));
-    MakeSparse(issue.Path() / "A.TXT", c.size, c.tail);
-    TestPc pc(issue.Path());
-    StartUp(pc.program);
-    EXPECT_EQ(RunUntilEnd([&] { MenuKey(pc.program, OrdinaryKey(13)); }), ExitLeft);  // stopped in the viewer
+    MakeSparse(NewIssue({"Heft", "A.TXT Eins"}).Path() / "A.TXT", c.size, c.tail);
+    ASSERT_EQ(StartUpOnIssue(), -1);
+    TestPc& pc = Pc();
+    EXPECT_EQ(RunUntilEnd([&] { MenuKey(pc.program, OrdinaryKey(key::Enter)); }), ExitLeft);  // stopped in the viewer
     for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(RowText(pc.machine, 3 + static_cast<int>(i), 3, 78), c.rows[i]);
   }
 }

@@ -51,6 +51,12 @@ TEST(MouseTest, StateGivesTheCellUnderThePointer) {
 TEST(MouseTest, WithoutADriverNothingHappens) {
   TempDirectory issue;
   TestPc pc(issue.Path(), /*mouse=*/false);
+  // Counts the polls: without a driver, function 3 reaches no host.
+  struct CountingHost : InputHost {
+    void Poll(Machine&, PollKind kind) override { mouse_polls += kind == PollKind::Mouse ? 1 : 0; }
+    int mouse_polls = 0;
+  } counter;
+  pc.machine.SetHost(&counter);
   MouseInit(pc.program);
   pc.program.MouseRow = 5;
   EXPECT_EQ(pc.program.MousePresent, 0);
@@ -59,7 +65,7 @@ TEST(MouseTest, WithoutADriverNothingHappens) {
   MouseWaitRelease(pc.program);
   EXPECT_EQ(pc.program.MouseRow, 5);
   EXPECT_EQ(pc.program.MouseColumn, 0);
-  EXPECT_EQ(pc.input.mouse_polls, 0);
+  EXPECT_EQ(counter.mouse_polls, 0);
 }
 
 // Holds the buttons down for a number of polls, then lets them go.

@@ -2,11 +2,15 @@
 #include "platform/dos_names.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,14 +199,51 @@ TEST_F(DosTreeTest, OpenTextErrors) {
   }
 }
 
+// Runs `body` in a forked child and gives back what it wrote. Root reads a file whatever its
+// permission bits, so as root the child first becomes user and group 65534 (nobody); nothing
+// comes back if it cannot.
+std::optional<std::string> AsUnprivilegedChild(const std::function<std::string()>& body) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    constexpr id_t Nobody = 65534;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
+      ::_exit(1);
+    }
+    const std::string report = body();
+    const bool written = ::write(pipe_ends[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    ::_exit(written ? 0 : 1);  // no destructors: the directories belong to the parent
+  }
+  ::close(pipe_ends[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(got));
+  ::close(pipe_ends[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return report;
+}
+
 TEST_F(DosTreeTest, OpenTextOfAnUnreadableFileIsPermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permission bits";
   std::filesystem::path file = outer_.Write("issue/GESPERRT.TXT", "geheim\r\n");
   ASSERT_EQ(::chmod(file.c_str(), 0), 0);
-  Dos dos(root_.string(), {});
-  EXPECT_TRUE(dos.FindFirst("GESPERRT.TXT"));
-  EXPECT_EQ(dos.OpenText("GESPERRT.TXT"), Dos::PermissionDenied);
-  EXPECT_FALSE(dos.TextOpen());
+  // The unprivileged user must reach the issue directory to find the file there.
+  for (const std::filesystem::path& directory : {outer_.Path(), root_}) {
+    std::filesystem::permissions(directory, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+  }
+  const std::optional<std::string> report = AsUnprivilegedChild([&] {
+    Dos dos(root_.string(), {});
+    const bool found = dos.FindFirst("GESPERRT.TXT");
+    const int opened = dos.OpenText("GESPERRT.TXT");
+    return "found " + std::to_string(found) + ", opened " + std::to_string(opened) + ", open " +
+           std::to_string(dos.TextOpen());
+  });
+  ASSERT_TRUE(report.has_value()) << "the child did not run as a user whom permission bits stop";
+  EXPECT_EQ(*report, "found 1, opened " + std::to_string(Dos::PermissionDenied) + ", open 0");
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ std::uint16_t Word(int value) { return static_cast<std::uint16_t>(value); }
 
 TEST(MouseDriverTest, WithoutADriverNothingChanges) {
   MouseDriver driver(false);
-  for (std::uint16_t function : {0, 1, 2, 3, 4, 7, 8, 10}) {
+  using namespace mouse_function;
+  for (std::uint16_t function : {Reset, Show, Hide, State, SetPosition, ColumnRange, RowRange, TextPointer}) {
     SCOPED_TRACE("function " + std::to_string(function));
     MouseRegisters regs = Call(driver, function, 0x1111, 0x2222, 0x3333);
     EXPECT_EQ(regs.ax, function);

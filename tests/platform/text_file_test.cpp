@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -22,29 +24,42 @@ struct Reading {
   TextFile::Status last = TextFile::Status::Ok;  // what the read after the last line gave
 };
 
-// Reads `bytes` from a file until a read fails, and checks on the way that AtEnd() tells in
-// advance exactly when that happens.
-Reading ReadAll(const std::string& bytes, std::size_t keep = WholeLine) {
-  TempDirectory dir;
-  int fd = ::open(dir.Write("T.TXT", bytes).c_str(), O_RDONLY);
-  EXPECT_GE(fd, 0);
-  TextFile file(fd);
-  Reading reading;
-  for (int guard = 0; guard < 1000; ++guard) {
-    bool at_end = file.AtEnd();
-    std::string line = "stale";
-    reading.last = file.ReadLine(line, keep);
-    EXPECT_EQ(at_end, reading.last != TextFile::Status::Ok) << "after " << reading.lines.size() << " lines";
-    if (reading.last != TextFile::Status::Ok) {
-      EXPECT_EQ(line, "") << "a failed read leaves no line";
-      break;
-    }
-    reading.lines.push_back(line);
+// The files the tests read: anonymous files in memory, and a directory for what DOS opens.
+class TextFileTest : public ::testing::Test {
+ protected:
+  // `bytes` as a regular file, open for reading at its start.
+  static int Open(const std::string& bytes) {
+    int fd = ::memfd_create("text-file-test", MFD_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
   }
-  return reading;
-}
 
-TEST(TextFileTest, SplitsBytesIntoLines) {
+  // Reads `bytes` from a file in blocks of `block` bytes until a read fails, and checks on the
+  // way that AtEnd() tells in advance exactly when that happens.
+  Reading ReadAll(const std::string& bytes, std::size_t keep = WholeLine,
+                  std::size_t block = TextFile::DefaultBlockSize) {
+    TextFile file(Open(bytes), block);
+    Reading reading;
+    for (int guard = 0; guard < 1000; ++guard) {
+      bool at_end = file.AtEnd();
+      std::string line = "stale";
+      reading.last = file.ReadLine(line, keep);
+      EXPECT_EQ(at_end, reading.last != TextFile::Status::Ok) << "after " << reading.lines.size() << " lines";
+      if (reading.last != TextFile::Status::Ok) {
+        EXPECT_EQ(line, "") << "a failed read leaves no line";
+        break;
+      }
+      reading.lines.push_back(line);
+    }
+    return reading;
+  }
+
+  TempDirectory dir_;
+};
+
+TEST_F(TextFileTest, SplitsBytesIntoLines) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
@@ -75,14 +90,54 @@ TEST(TextFileTest, SplitsBytesIntoLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    Reading reading = ReadAll(c.bytes);
-    EXPECT_EQ(reading.lines, c.lines);
-    EXPECT_EQ(reading.last, TextFile::Status::PastEnd);
+    // In the program's blocks, and byte by byte, where every line end parts from its line.
+    for (std::size_t block : {TextFile::DefaultBlockSize, std::size_t{1}}) {
+      Reading reading = ReadAll(c.bytes, WholeLine, block);
+      EXPECT_EQ(reading.lines, c.lines) << "in blocks of " << block;
+      EXPECT_EQ(reading.last, TextFile::Status::PastEnd) << "in blocks of " << block;
+    }
   }
 }
 
-TEST(TextFileTest, LineEndsAcrossTheBlockBoundary) {
-  // The file is read in blocks of 64 KiB; a CR and its LF may fall into different blocks.
+TEST_F(TextFileTest, LineEndsAtEveryPlaceAroundTheBlockEdges) {
+  // A CR and its LF may fall into different blocks, and so may a line and its CR. Small blocks
+  // put each end at each place: before, on and after the first and second edges. Past 64 bytes
+  // the line-end search goes on by another way, so blocks on either side of that are read too.
+  struct End {
+    std::string bytes;               // what follows the first line, before "next"
+    std::vector<std::string> after;  // the lines read after the first
+  };
+  const std::vector<End> ends = {
+      {"\r\n", {"next"}}, {"\r", {"next"}}, {"\r\n\n", {"\nnext"}}, {"\r\r\n", {"", "next"}},
+      {"\n\r\n", {"next"}}, {"\x1a", {}}, {"\r\x1a\n", {}},
+  };
+  const std::size_t blocks[] = {1, 2, 3, 5, 64, 65, 100};
+  for (std::size_t block : blocks) {
+    for (std::size_t length = 0; length <= 2 * block + 2; ++length) {
+      for (const End& end : ends) {
+        SCOPED_TRACE(::testing::Message() << "blocks of " << block << ", a line of " << length << ", then "
+                                          << ::testing::PrintToString(end.bytes));
+        std::string first(length, 'x');
+        if (end.bytes == "\n\r\n") first += '\n';  // the LF before the CR belongs to the line
+        std::vector<std::string> expected{first};
+        expected.insert(expected.end(), end.after.begin(), end.after.end());
+        if (length == 0 && end.bytes == "\x1a") expected.clear();  // nothing before the Ctrl-Z
+        const std::string bytes = std::string(length, 'x') + end.bytes + "next";
+        for (std::size_t keep : {WholeLine, std::size_t{2}}) {
+          std::vector<std::string> kept = expected;
+          for (std::string& line : kept) line = line.substr(0, keep);
+          Reading reading = ReadAll(bytes, keep, block);
+          EXPECT_EQ(reading.lines, kept) << "keeping " << keep;
+          EXPECT_EQ(reading.last, TextFile::Status::PastEnd);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(TextFileTest, LineEndsAcrossTheEdgeOfTheProgramsBlocks) {
+  // The program reads in blocks of 64 KiB.
+  static_assert(TextFile::DefaultBlockSize == 65536);
   struct Case {
     std::size_t length;  // of the first line
     std::string end;     // what follows it, before "next"
@@ -111,7 +166,7 @@ TEST(TextFileTest, LineEndsAcrossTheBlockBoundary) {
   }
 }
 
-TEST(TextFileTest, KeepTakesTheStartOfTheLineAndConsumesTheRest) {
+TEST_F(TextFileTest, KeepTakesTheStartOfTheLineAndConsumesTheRest) {
   std::string long_line(200000, 'y');
   long_line.replace(0, 12, "Anfang-12345");
   Reading reading = ReadAll("abcdef\r\n" + long_line + "\r\nzu\r\n\r\n", 10);
@@ -121,7 +176,7 @@ TEST(TextFileTest, KeepTakesTheStartOfTheLineAndConsumesTheRest) {
   EXPECT_EQ(reading.lines, (std::vector<std::string>{"", ""}));
 }
 
-TEST(TextFileTest, ALineIsHandedOverInPiecesOfAtMostABlock) {
+TEST_F(TextFileTest, ALineIsHandedOverInPiecesOfAtMostABlock) {
   // However long a line, the reader never holds more of it than one block.
   struct Pieces final : LineSink {
     void Take(std::string_view piece) override {
@@ -133,23 +188,22 @@ TEST(TextFileTest, ALineIsHandedOverInPiecesOfAtMostABlock) {
   };
   std::string long_line(300000, 'w');
   long_line[150000] = '\n';
-  TempDirectory dir;
-  int fd = ::open(dir.Write("T.TXT", long_line + "\r\nkurz\r\n").c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  TextFile file(fd);
-  Pieces first, second;
-  ASSERT_EQ(file.ReadLine(first), TextFile::Status::Ok);
-  EXPECT_TRUE(first.text == long_line);
-  EXPECT_LE(first.largest, 64u * 1024);
-  ASSERT_EQ(file.ReadLine(second), TextFile::Status::Ok);
-  EXPECT_EQ(second.text, "kurz");
-  EXPECT_TRUE(file.AtEnd());
+  for (std::size_t block : {TextFile::DefaultBlockSize, std::size_t{7}}) {
+    SCOPED_TRACE(::testing::Message() << "blocks of " << block);
+    TextFile file(Open(long_line + "\r\nkurz\r\n"), block);
+    Pieces first, second;
+    ASSERT_EQ(file.ReadLine(first), TextFile::Status::Ok);
+    EXPECT_TRUE(first.text == long_line);
+    EXPECT_LE(first.largest, block);
+    ASSERT_EQ(file.ReadLine(second), TextFile::Status::Ok);
+    EXPECT_EQ(second.text, "kurz");
+    EXPECT_TRUE(file.AtEnd());
+  }
 }
 
-TEST(TextFileTest, AReadErrorIsNotTheEndOfTheText) {
+TEST_F(TextFileTest, AReadErrorIsNotTheEndOfTheText) {
   // Reading a directory fails on the host; that must come back as a read error.
-  TempDirectory dir;
-  int fd = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  int fd = ::open(dir_.Path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   TextFile file(fd);
   std::string line;
@@ -157,10 +211,9 @@ TEST(TextFileTest, AReadErrorIsNotTheEndOfTheText) {
   EXPECT_TRUE(file.Failed());
 }
 
-TEST(TextFileTest, DosReadsTheOpenFile) {
-  TempDirectory dir;
-  dir.Write("ARTIKEL.TXT", "Titel\r\nZeile\r\n\x1a");
-  Dos dos(dir.Path().string(), {});
+TEST_F(TextFileTest, DosReadsTheOpenFile) {
+  dir_.Write("ARTIKEL.TXT", "Titel\r\nZeile\r\n\x1a");
+  Dos dos(dir_.Path().string(), {});
   std::string line;
   EXPECT_TRUE(dos.AtEnd()) << "no file open";
   EXPECT_EQ(dos.ReadLine(line, WholeLine), TextFile::Status::PastEnd);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
+
 #include "fake_machine.h"
 
 namespace magazin {
@@ -51,7 +54,7 @@ TEST_F(VgaPictureTest, ColoursGoThroughPaletteRegisterAndDac) {
   EXPECT_EQ(ColourOf(machine, 1), (Rgb{0, 0, 170}));  // the mode's blue: 42 as round(42 * 255 / 63)
   EXPECT_EQ(ColourOf(machine, 6), (Rgb{170, 170, 0}));
   machine.Out(0x3C8, 1);
-  for (std::uint8_t v : {15, 15, 40}) machine.Out(0x3C9, v);
+  for (std::uint8_t v : std::initializer_list<std::uint8_t>{15, 15, 40}) machine.Out(0x3C9, v);
   EXPECT_EQ(ColourOf(machine, 1), (Rgb{61, 61, 162}));
   machine.bios.SetPaletteRegister(1, 0x3F);
   EXPECT_EQ(ColourOf(machine, 1), (Rgb{255, 255, 255}));
@@ -62,7 +65,7 @@ TEST_F(VgaPictureTest, ColoursGoThroughPaletteRegisterAndDac) {
 
 TEST_F(VgaPictureTest, BlankScanLinesBelowTheLastRowShowTheBorder) {
   machine.Out(0x3C8, 5);
-  for (std::uint8_t v : {63, 0, 0}) machine.Out(0x3C9, v);
+  for (std::uint8_t v : std::initializer_list<std::uint8_t>{63, 0, 0}) machine.Out(0x3C9, v);
   machine.bios.SetBorder(5);
   EXPECT_EQ(Pixel(0, 391), ColourOf(machine, 1));  // last line of row 28
   for (int y = 392; y < 400; ++y) EXPECT_EQ(Pixel(719, y), (Rgb{255, 0, 0})) << y;

@@ -14,7 +14,6 @@ namespace {
 using testing::AttributeAt;
 using testing::CharAt;
 using testing::CrLf;
-using testing::InputStep;
 using testing::RowText;
 using testing::RunUntilEnd;
 using testing::TempDirectory;
@@ -35,15 +34,15 @@ TEST(ViewerTest, KeyTable) {
   };
   const std::vector<Case> cases = {
       {0, 25, ExtendedKey(scan::Down), 0, false},  {0, 26, ExtendedKey(scan::Down), 1, false},
-      {1, 26, ExtendedKey(scan::Down), 1, false},  {0, 26, OrdinaryKey(13), 1, false},
-      {0, 26, OrdinaryKey(32), 1, false},          {0, 26, ExtendedKey(scan::PageDown), 1, false},
+      {1, 26, ExtendedKey(scan::Down), 1, false},  {0, 26, OrdinaryKey(key::Enter), 1, false},
+      {0, 26, OrdinaryKey(key::Space), 1, false},  {0, 26, ExtendedKey(scan::PageDown), 1, false},
       {0, 24, ExtendedKey(scan::PageDown), 0, false}, {0, 25, ExtendedKey(scan::End), 0, false},
       {0, 0, ExtendedKey(scan::Up), 0, false},     {3, 100, ExtendedKey(scan::Up), 2, false},
       {0, 100, ExtendedKey(scan::PageDown), 24, false}, {24, 100, ExtendedKey(scan::PageDown), 48, false},
       {72, 100, ExtendedKey(scan::PageDown), 75, false}, {75, 100, ExtendedKey(scan::PageUp), 51, false},
       {3, 100, ExtendedKey(scan::PageUp), 0, false},  {0, 100, ExtendedKey(scan::End), 75, false},
-      {50, 100, ExtendedKey(scan::Home), 0, false},   {5, 100, OrdinaryKey(8), 5, true},
-      {5, 100, OrdinaryKey(27), 5, true},             {5, 100, ExtendedKey(scan::Left), 5, false},
+      {50, 100, ExtendedKey(scan::Home), 0, false},   {5, 100, OrdinaryKey(key::Backspace), 5, true},
+      {5, 100, OrdinaryKey(key::Escape), 5, true},    {5, 100, ExtendedKey(scan::Left), 5, false},
       {5, 100, OrdinaryKey('x'), 5, false},
   };
   for (const Case& c : cases) {
@@ -97,7 +96,7 @@ class ViewerScreenTest : public ::testing::Test {
 
 TEST_F(ViewerScreenTest, WindowShowsLinesCutAndFilledTo76) {
   issue.Write("A.TXT", CrLf({std::string(76, 'x') + "ABCD", "", "\tTab", "kurz"}) + "\x1aversteckt\r\n");
-  pc.input.Add({OrdinaryKey('x')});
+  pc.Script("x");
   EXPECT_EQ(Show("A.TXT"), ExitLeft);  // stopped while waiting
   const Machine& m = pc.machine;
   EXPECT_EQ(RowText(m, 2, 1, 80), "+" + std::string(72, '-') + "A.TXT-+");
@@ -119,8 +118,7 @@ TEST_F(ViewerScreenTest, WindowShowsLinesCutAndFilledTo76) {
 TEST_F(ViewerScreenTest, LeavingPutsEveryCellBack) {
   issue.Write("A.TXT", NumberedLines(100));
   auto before = pc.machine.video.ReadBlock();
-  pc.input.Add({ExtendedKey(scan::PageDown)});
-  pc.input.Add({OrdinaryKey(27)});
+  pc.Script("PgDn Esc");
   EXPECT_EQ(Show("A.TXT"), -1);
   EXPECT_EQ(pc.machine.video.ReadBlock(), before);
   EXPECT_FALSE(pc.machine.dos.TextOpen());
@@ -129,16 +127,14 @@ TEST_F(ViewerScreenTest, LeavingPutsEveryCellBack) {
 TEST_F(ViewerScreenTest, KeyAndClickOfOnePollBothAct) {
   issue.Write("A.TXT", NumberedLines(100));
   MouseInit(pc.program);
-  pc.input.Add({ExtendedKey(scan::Down), true, 20, 5, LeftButton});
-  pc.input.Add({OrdinaryKey('x')});
+  pc.Script("Down+click:20,5 x");
   EXPECT_EQ(Show("A.TXT"), ExitLeft);
   EXPECT_EQ(RowText(pc.machine, 3, 3, 10), "Zeile 26");  // top line 1 + 24
 }
 
 TEST_F(ViewerScreenTest, LongArticlesHoldTwoThousandLines) {
   issue.Write("A.TXT", NumberedLines(2500));
-  pc.input.Add({ExtendedKey(scan::End)});
-  pc.input.Add({OrdinaryKey('x')});
+  pc.Script("End x");
   EXPECT_EQ(Show("A.TXT"), ExitLeft);
   EXPECT_EQ(RowText(pc.machine, 27, 3, 12), "Zeile 2000");
   EXPECT_EQ(RowText(pc.machine, 3, 3, 12), "Zeile 1976");
@@ -146,8 +142,7 @@ TEST_F(ViewerScreenTest, LongArticlesHoldTwoThousandLines) {
 
 TEST_F(ViewerScreenTest, EmptyArticleShowsAnEmptyWindow) {
   issue.Write("A.TXT", "\x1a" "Zeile\r\n");
-  pc.input.Add({ExtendedKey(scan::Down)});
-  pc.input.Add({ExtendedKey(scan::End)});
+  pc.Script("Down End");
   EXPECT_EQ(Show("A.TXT"), ExitLeft);
   for (int row = 3; row <= 27; ++row) EXPECT_EQ(CharAt(pc.machine, row, 3), 0) << row;
 }
@@ -155,7 +150,7 @@ TEST_F(ViewerScreenTest, EmptyArticleShowsAnEmptyWindow) {
 TEST_F(ViewerScreenTest, LongFileNamesFollowTheCentringRule) {
   std::string name(78, 'N');
   issue.Write(name, "");
-  pc.input.Add({OrdinaryKey('x')});
+  pc.Script("x");
   EXPECT_EQ(Show(name), ExitLeft);
   EXPECT_EQ(RowText(pc.machine, 2, 1, 80), name + "-+");
 }

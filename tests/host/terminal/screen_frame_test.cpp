@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/look.h"
 #include "host/rom_font.h"
-#include "mouse/mouse.h"
 #include "platform/machine.h"
 
 namespace magazin {
@@ -47,7 +47,7 @@ TEST(TerminalScreenFrameTest, PointerIsLaidOverTheCellUnderItWhileShown) {
   machine.video.WriteWord(CellOffset(5, 10), 0x3E41);  // 'A', yellow on cyan
   MouseRegisters reset{0x00};
   machine.mouse.Int33(reset);
-  MouseRegisters masks{0x0A, 0, PointerScreenMask, PointerCursorMask};
+  MouseRegisters masks{mouse_function::TextPointer, 0, look::PointerScreenMask, look::PointerCursorMask};
   machine.mouse.Int33(masks);
   machine.mouse.MoveTo(8 * 9, 8 * 4);
 

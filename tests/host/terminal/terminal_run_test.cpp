@@ -21,6 +21,8 @@
 #include <stdexcept>
 
 #include "fake_machine.h"
+#include "host/arrival_table.h"
+#include "host/headless/events.h"
 #include "host/rom_font.h"
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_modes.h"
@@ -61,8 +63,9 @@ std::string SetUpStart() { return "\x1b[?1049h"; }
 // answers back, as a terminal emulator does.
 class PtyRun {
  public:
+  // With `hang_up_ignored`, as under nohup: a hang-up sends the program no SIGHUP it dies of.
   explicit PtyRun(std::vector<std::string> arguments, int columns = 100, int rows = 32,
-                  std::vector<std::string> environment = PlainEnvironment)
+                  std::vector<std::string> environment = PlainEnvironment, bool hang_up_ignored = false)
       : screen(columns, rows) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
@@ -75,6 +78,7 @@ class PtyRun {
     if (pid_ == 0) {
       ::close(master_);
       ::login_tty(slave_);
+      if (hang_up_ignored) ::signal(SIGHUP, SIG_IGN);
       std::vector<char*> argv, envp;
       for (std::string& argument : all) argv.push_back(argument.data());
       argv.push_back(nullptr);
@@ -152,6 +156,12 @@ class PtyRun {
   }
 
   void Signal(int signal_number) { ::kill(pid_, signal_number); }
+
+  // The terminal goes away, as when its window is closed: this end is closed.
+  void HangUp() {
+    ::close(master_);
+    master_ = -1;
+  }
 
   void Resize(int columns, int rows) {
     winsize size{};
@@ -443,6 +453,135 @@ TEST(TerminalRunTest, HangUpEndsTheRunWithoutAnotherByte) {
   run.Signal(SIGHUP);
   EXPECT_EQ(run.Exit(), 128 + SIGHUP);
   EXPECT_EQ(run.output.size(), before) << ::testing::PrintToString(run.output.substr(before));
+}
+
+TEST(TerminalRunTest, HangUpWithSighupIgnoredLeadsTheProgramOut) {
+  // Nothing is read from or written to the terminal any more, and the program is led out as
+  // the reader leaves it, from the viewer too; the run ends as on leaving.
+  struct Case {
+    const char* what;
+    bool mouse;
+    std::string bytes;  // before the hang-up
+  };
+  const std::vector<Case> cases = {
+      {"in the menu", true, ""},
+      {"in the viewer", true, "\r"},
+      {"in the viewer, a button held", true, "\r\x1b[<0;20;10M"},
+      {"in the viewer, no mouse", false, "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> arguments{Klein};
+    if (!c.mouse) arguments.insert(arguments.begin(), "--no-mouse");
+    PtyRun run(arguments, 100, 32, PlainEnvironment, true);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Erster Artikel"); })) << run.screen.Picture();
+    run.Send(c.bytes);
+    if (!c.bytes.empty()) {
+      ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains(".TXT"); })) << run.screen.Picture();
+    }
+    run.Drain();
+    run.HangUp();
+    EXPECT_EQ(run.Exit(), 0);
+  }
+}
+
+// The terminal's bytes for a headless event: keys as the terminal sends them, mouse actions as
+// SGR reports at the cell, on a terminal as large as the screen.
+std::string TerminalBytes(const InputEvent& event, Cell& pointer) {
+  std::string bytes;
+  if (event.key == ExtendedKey(scan::Down)) {
+    bytes = "\x1b[B";
+  } else if (event.key == OrdinaryKey(key::Enter)) {
+    bytes = "\r";
+  } else if (event.key) {
+    bytes = *event.key;
+  }
+  if (event.mouse != MouseAction::None && event.mouse != MouseAction::Release) pointer = {event.row, event.column};
+  const std::string at = ";" + std::to_string(pointer.column) + ";" + std::to_string(pointer.row);
+  const int code = event.buttons == RightButton ? 2 : event.buttons == MiddleButton ? 1 : 0;
+  switch (event.mouse) {
+    case MouseAction::None: break;
+    case MouseAction::Move: bytes += "\x1b[<35" + at + "M"; break;
+    case MouseAction::Click:
+      bytes += "\x1b[<" + std::to_string(code) + at + "M\x1b[<" + std::to_string(code) + at + "m";
+      break;
+    case MouseAction::Press: bytes += "\x1b[<" + std::to_string(code) + at + "M"; break;
+    case MouseAction::Release: bytes += "\x1b[<0" + at + "m"; break;
+  }
+  return bytes;
+}
+
+// One event at each wait, or all of them at the first: the program sees them in the same polls.
+TEST(TerminalRunTest, HandsTheSharedTableOverAsEveryHost) {
+  for (const testing::ArrivalCase& c : testing::ArrivalCases()) {
+    for (bool at_once : {false, true}) {
+      SCOPED_TRACE(std::string(c.events) + (at_once ? ", all at once" : ""));
+      auto parsed = ParseEvents(c.events);
+      ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed));
+      const std::vector<InputEvent> events = std::get<std::vector<InputEvent>>(parsed);
+      int master = -1, slave = -1, log_pipe[2];
+      winsize size{};
+      size.ws_col = ScreenColumns;
+      size.ws_row = ScreenRows;
+      ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+      ASSERT_EQ(::pipe(log_pipe), 0);
+      // In a child whose controlling terminal is the pseudo-terminal: at each wait the next
+      // event's bytes are written to the terminal's other end, as the reader's terminal sends them.
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(log_pipe[0]);
+        ::login_tty(slave);
+        std::string log = "no terminal";
+        std::size_t next = 0;
+        Cell pointer;
+        auto opened = TerminalHost::Open({TerminalCaps{}, true});
+        if (auto* host = std::get_if<std::unique_ptr<TerminalHost>>(&opened)) {
+          (*host)->SetBeforeWait([&] {
+            if (next == events.size()) throw testing::NothingMore{};
+            std::string bytes;
+            do {
+              bytes += TerminalBytes(events[next++], pointer);
+            } while (at_once && next < events.size());
+            if (::write(master, bytes.data(), bytes.size()) < 0) ::_exit(3);
+          });
+          MachineConfig config;
+          config.rom_font = MakeRomFont();
+          Machine machine(config);
+          machine.SetHost(host->get());
+          log = testing::RunWaitLoops(machine);
+          (*host)->Restore();
+        }
+        ::_exit(::write(log_pipe[1], log.data(), log.size()) < 0 ? 2 : 0);
+      }
+      ::close(log_pipe[1]);
+      ::close(slave);
+      int status = 0;
+      auto end = std::chrono::steady_clock::now() + 5s;
+      while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, &status, 0);
+          ADD_FAILURE() << "the run did not end";
+          break;
+        }
+        // What the host draws is read and thrown away, so that its writes never block.
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 10) > 0) {
+          char buffer[65536];
+          if (::read(master, buffer, sizeof buffer) <= 0) ::usleep(1000);
+        }
+      }
+      std::string log;
+      char buffer[4096];
+      for (ssize_t got; (got = ::read(log_pipe[0], buffer, sizeof buffer)) > 0;) {
+        log.append(buffer, static_cast<std::size_t>(got));
+      }
+      ::close(log_pipe[0]);
+      ::close(master);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_EQ(log, c.polls);
+    }
+  }
 }
 
 TEST(TerminalRunTest, SuspendRestoresTheTerminalAndContinueRedrawsIt) {

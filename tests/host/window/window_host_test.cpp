@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "../arrival_table.h"
 #include "host/headless/events.h"
 #include "host/headless/headless_host.h"
 #include "host/screen_text.h"
@@ -176,6 +177,66 @@ TEST_F(WindowHostTest, KeysAndClicksActAsInAHeadlessRun) {
     EXPECT_EQ(run.status, ExitLeft);
     ASSERT_EQ(run.screens.size(), c.batches.size() + 1);
     EXPECT_EQ(run.screens.back(), HeadlessScreen(c.headless));
+  }
+}
+
+// The window's events for a headless event: keys as SDL reports them, the mouse in the middle of
+// the cell, in a window that shows the picture once with glyphs `char_height` pixels high.
+Batch WindowEvents(const InputEvent& event, int char_height, Place& pointer, Uint8& held) {
+  Batch batch;
+  if (event.key == ExtendedKey(scan::Down)) {
+    batch.push_back(KeyDown(SDL_SCANCODE_DOWN));
+  } else if (event.key == OrdinaryKey(key::Enter)) {
+    batch.push_back(KeyDown(SDL_SCANCODE_RETURN));
+  } else if (event.key) {
+    batch.push_back(Text(event.key->c_str()));
+  }
+  if (event.mouse != MouseAction::None && event.mouse != MouseAction::Release) {
+    pointer = {9 * (event.column - 1) + 4, char_height * (event.row - 1) + char_height / 2};
+  }
+  const Uint8 button = event.buttons == RightButton    ? SDL_BUTTON_RIGHT
+                       : event.buttons == MiddleButton ? SDL_BUTTON_MIDDLE
+                                                       : SDL_BUTTON_LEFT;
+  switch (event.mouse) {
+    case MouseAction::None: break;
+    case MouseAction::Move: batch.push_back(Motion(pointer.x, pointer.y)); break;
+    case MouseAction::Click:
+      batch.push_back(Button(pointer.x, pointer.y, button, true));
+      batch.push_back(Button(pointer.x, pointer.y, button, false));
+      break;
+    case MouseAction::Press:
+      held = button;
+      batch.push_back(Button(pointer.x, pointer.y, button, true));
+      break;
+    case MouseAction::Release: batch.push_back(Button(pointer.x, pointer.y, held, false)); break;
+  }
+  return batch;
+}
+
+// One event at each wait, or all of them at the first: the program sees them in the same polls.
+TEST_F(WindowHostTest, HandsTheSharedTableOverAsEveryHost) {
+  for (const testing::ArrivalCase& c : testing::ArrivalCases()) {
+    for (bool at_once : {false, true}) {
+      SCOPED_TRACE(std::string(c.events) + (at_once ? ", all at once" : ""));
+      auto parsed = ParseEvents(c.events);
+      ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed));
+      const std::vector<InputEvent> events = std::get<std::vector<InputEvent>>(parsed);
+      std::size_t next = 0;
+      Place pointer{};
+      Uint8 held = 0;
+      WindowOptions options;
+      options.before_wait = [&](Machine& machine) {
+        if (next == events.size()) throw testing::NothingMore{};
+        do {
+          Push(WindowEvents(events[next++], machine.bios.CharHeight(), pointer, held));
+        } while (at_once && next < events.size());
+      };
+      std::unique_ptr<WindowHost> host = Open(std::move(options));
+      ASSERT_NE(host, nullptr);
+      Machine machine{MachineConfig{}};
+      machine.SetHost(host.get());
+      EXPECT_EQ(testing::RunWaitLoops(machine), c.polls);
+    }
   }
 }
 

@@ -1,4 +1,5 @@
-// The program-wide state, in one place, with the one procedure that writes each part.
+// The program-wide state, in one place, with the one procedure that writes each part. It sits
+// below every room that reads it; each field names the one procedure that writes it.
 #pragma once
 
 #include <array>
