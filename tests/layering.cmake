@@ -2,6 +2,7 @@
 #   cmake -DSOURCE_DIR=<tree> -P tests/layering.cmake
 #
 # The rooms, from the bottom up; a room may include its own files and those of the rooms below:
+#   volume/                        the drive: a host directory, or a tree from an archive or image
 #   platform/                      the emulated PC
 #   core/                          the program's state, look and code positions
 #   screen/ display/ mouse/        the program's lower rooms (none includes another)
@@ -17,6 +18,7 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
 
+set(rank_volume -1)
 set(rank_platform 0)
 set(rank_core 1)
 set(rank_screen 2)
@@ -33,7 +35,7 @@ set(rank_host/web 6)
 # The room of a path relative to the tree, or nothing for a path outside every room.
 function(room_of path out)
   set(room "")
-  foreach(candidate host/headless host/terminal host/window host/web host platform core screen display mouse viewer app)
+  foreach(candidate host/headless host/terminal host/window host/web host volume platform core screen display mouse viewer app)
     if(path MATCHES "^${candidate}/")
       set(room ${candidate})
       break()
@@ -43,6 +45,7 @@ function(room_of path out)
 endfunction()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+  ${SOURCE_DIR}/volume/*.h ${SOURCE_DIR}/volume/*.cpp
   ${SOURCE_DIR}/platform/*.h ${SOURCE_DIR}/platform/*.cpp
   ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp
   ${SOURCE_DIR}/screen/*.h ${SOURCE_DIR}/screen/*.cpp

@@ -1,0 +1,128 @@
+// A read-only tree in memory, built from the listing of an archive or a disk image.
+#include "volume/memory_tree.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace magazin {
+
+namespace {
+
+// The parts of a stored name as the tree keeps them: parted at '/' and '\', empty parts, "."
+// and a drive prefix dropped, ".." going up but never above the root.
+std::vector<std::string> PartsOf(std::string_view path) {
+  std::vector<std::string> parts;
+  if (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z')) path.remove_prefix(2);
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
+class BytesFile final : public VolumeFile {
+ public:
+  explicit BytesFile(std::shared_ptr<const std::vector<char>> bytes) : bytes_(std::move(bytes)) {}
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+    const std::size_t count = std::min(size, bytes_->size() - at_);
+    std::memcpy(buffer, bytes_->data() + at_, count);
+    at_ += count;
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+ private:
+  std::shared_ptr<const std::vector<char>> bytes_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+bool MemoryTree::AddFile(std::string_view path, Opener opener) { return Add(path, EntryKind::File, std::move(opener)); }
+
+bool MemoryTree::AddDirectory(std::string_view path) { return Add(path, EntryKind::Directory, nullptr); }
+
+bool MemoryTree::AddOther(std::string_view path) { return Add(path, EntryKind::Other, nullptr); }
+
+bool MemoryTree::Add(std::string_view path, EntryKind kind, Opener opener) {
+  if (!limit_hit_.empty()) return false;
+  if (path.size() > MaxNameBytes) {
+    limit_hit_ = "ein Name mit mehr als " + std::to_string(MaxNameBytes) + " Zeichen";
+    return false;
+  }
+  std::vector<std::string> parts = PartsOf(path);
+  if (parts.empty()) return true;  // the root itself
+  Node* node = &root_;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    if (node->kind != EntryKind::Directory) return true;  // a name below a file names nothing
+    auto found = node->children.find(parts[i]);
+    if (found == node->children.end()) {
+      if (entries_ == MaxEntries) {
+        limit_hit_ = "mehr als " + std::to_string(MaxEntries) + " Einträge";
+        return false;
+      }
+      if (listing_bytes_ + parts[i].size() > MaxListingBytes) {
+        limit_hit_ = "mehr als " + std::to_string(MaxListingBytes >> 20) + " MiB an Namen";
+        return false;
+      }
+      ++entries_;
+      listing_bytes_ += parts[i].size();
+      auto child = std::make_unique<Node>();
+      if (last) {
+        child->kind = kind;
+        child->opener = std::move(opener);
+      }
+      found = node->children.emplace(parts[i], std::move(child)).first;
+    }
+    node = found->second.get();
+  }
+  return true;
+}
+
+MemoryTree::Node* MemoryTree::Find(const VolumePath& path) {
+  Node* node = &root_;
+  for (const std::string& part : path) {
+    if (node->kind != EntryKind::Directory) return nullptr;
+    auto found = node->children.find(part);
+    if (found == node->children.end()) return nullptr;
+    node = found->second.get();
+  }
+  return node;
+}
+
+const std::vector<VolumeEntry>* MemoryTree::List(const VolumePath& directory) {
+  Node* node = Find(directory);
+  if (node == nullptr || node->kind != EntryKind::Directory) return nullptr;
+  if (!node->listed) {
+    node->listing.reserve(node->children.size());
+    for (const auto& [name, child] : node->children) node->listing.push_back({name, child->kind});
+    node->listed = true;
+  }
+  return &node->listing;
+}
+
+std::unique_ptr<VolumeFile> MemoryTree::Open(const VolumePath& file, int& error) {
+  Node* node = Find(file);
+  if (node == nullptr || node->kind != EntryKind::File || !node->opener) {
+    error = volume_error::NotFound;
+    return nullptr;
+  }
+  error = 0;
+  std::unique_ptr<VolumeFile> opened = node->opener(error);
+  if (!opened && error == 0) error = volume_error::ReadFailed;
+  return opened;
+}
+
+std::unique_ptr<VolumeFile> MemoryFile(std::shared_ptr<const std::vector<char>> bytes) {
+  return std::make_unique<BytesFile>(std::move(bytes));
+}
+
+}  // namespace magazin
