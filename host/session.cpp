@@ -61,13 +61,17 @@ int RunProgramOn(Machine& machine) {
 }
 
 int RunSession(const SessionCall& call, const HostOpener& open_host) {
+  auto report = [&](const std::string& text) {
+    std::cerr << text << std::flush;
+    if (call.errors != nullptr) *call.errors += text;
+  };
   if (std::string failure = CheckIssueDirectory(call.issue_directory); !failure.empty()) {
-    std::cerr << "magazin: " << failure << "\n";
+    report("magazin: " + failure + "\n");
     return ExitUsage;
   }
   auto opened = open_host();
   if (auto* failure = std::get_if<std::string>(&opened)) {
-    std::cerr << "magazin: " << *failure << "\n";
+    report("magazin: " + *failure + "\n");
     return ExitUsage;
   }
   SessionHost& host = *std::get<std::unique_ptr<SessionHost>>(opened);
@@ -76,9 +80,16 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
   int status = ExitLeft;
   std::optional<std::string> internal_error;
   try {
-    machine.emplace(MakeMachineConfig(call.issue_directory, call.argv0, call.mouse));
-    machine->SetHost(&host);
-    status = RunProgramOn(*machine);
+    std::string issue_directory = call.issue_directory;
+    for (;;) {
+      machine.emplace(MakeMachineConfig(issue_directory, call.argv0, call.mouse));
+      machine->SetHost(&host);
+      status = RunProgramOn(*machine);
+      // Another issue to read in the same host: what this run printed on leaving is not shown.
+      std::optional<std::string> next = host.NextIssue();
+      if (!next) break;
+      issue_directory = *next;
+    }
   } catch (const std::exception& failure) {
     internal_error = failure.what();
   } catch (...) {
@@ -86,12 +97,16 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
   }
   host.Restore();
   if (internal_error) {
-    std::cerr << "magazin: Interner Fehler: " << *internal_error << "\n";
+    report("magazin: Interner Fehler: " + *internal_error + "\n");
     return ExitInternalError;
   }
   machine->SetHost(nullptr);
   const bool written = host.WriteEnd(*machine);
-  PrintConsole(*machine, status);
+  if (status == ExitLeft) {
+    PrintConsole(*machine, status);
+  } else {
+    report(ConsoleText(machine->ConsoleTranscript()));
+  }
   return written ? status : ExitUsage;
 }
 

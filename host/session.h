@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -20,6 +21,9 @@ class SessionHost : public InputHost {
   // After a run that ended as the program ends (not after an internal error): writes what the
   // host keeps of the last screen. False, having said why in German, when that failed.
   virtual bool WriteEnd(const Machine& /*machine*/) { return true; }
+  // Once the program has ended: an issue to read next in the same host, in place of ending
+  // (a folder dropped onto the window). The host is ready for a new run when it gives one.
+  virtual std::optional<std::string> NextIssue() { return std::nullopt; }
 };
 
 // Opens the host, or says in German why it cannot.
@@ -29,6 +33,8 @@ struct SessionCall {
   std::string issue_directory = ".";
   std::string argv0 = "magazin";  // the name the program was started by: it chooses the contents file
   bool mouse = true;
+  // When set, also gets all the session writes to standard error (a window shows it in a box).
+  std::string* errors = nullptr;
 };
 
 // The whole run: the issue directory checked, the host opened, the program run on a machine for

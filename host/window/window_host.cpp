@@ -116,10 +116,41 @@ void WindowHost::Poll(Machine& machine, PollKind kind) {
   pacer_.Leave(machine, kind);
 }
 
+void WindowHost::Drop(const std::string& path) {
+  if (quitting_ || !options_.check_dropped) return;
+  if (std::string failure = options_.check_dropped(path); !failure.empty()) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "magazin", failure.c_str(), window_);
+    redraw_ = true;
+    return;
+  }
+  // The running issue is left as the reader leaves it; the session then opens this one.
+  dropped_ = path;
+  pacer_.Close();
+}
+
+std::optional<std::string> WindowHost::NextIssue() {
+  std::optional<std::string> next = std::move(dropped_);
+  dropped_.reset();
+  if (next) {
+    pacer_ = InputPacer();
+    held_buttons_ = 0;
+  }
+  return next;
+}
+
 void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
+      quitting_ = true;
+      dropped_.reset();
       pacer_.Close();
+      break;
+    case SDL_DROPFILE:
+      if (event.drop.file != nullptr) {
+        const std::string path = event.drop.file;
+        SDL_free(event.drop.file);
+        Drop(path);
+      }
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;

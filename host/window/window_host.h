@@ -23,6 +23,9 @@ struct WindowOptions {
   // When set, called each time the host is about to sleep until the window reports something,
   // so that a test can look at the machine and push the next events. It may throw ProgramEnd.
   std::function<void(Machine&)> before_wait;
+  // When set, a file or folder dropped onto the window is opened in place of the running issue
+  // if this finds nothing wrong with it; otherwise its German message is shown in a box.
+  std::function<std::string(const std::string&)> check_dropped;
 };
 
 class WindowHost : public SessionHost {
@@ -33,6 +36,7 @@ class WindowHost : public SessionHost {
   ~WindowHost() override;
   // Closes the window and leaves SDL; the host does nothing more after it.
   void Restore() override;
+  std::optional<std::string> NextIssue() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
@@ -51,6 +55,7 @@ class WindowHost : public SessionHost {
   std::string Create();
   bool CreateTextures();
   void Handle(Machine& machine, const SDL_Event& event);
+  void Drop(const std::string& path);
   void HandleMouse(Machine& machine, int x_window, int y_window, std::uint8_t sdl_button, bool down);
   void Present(Machine& machine);
   void Draw();
@@ -73,6 +78,8 @@ class WindowHost : public SessionHost {
   bool cursor_hidden_ = false;
 
   InputPacer pacer_;
+  std::optional<std::string> dropped_;  // the issue to open once the program has been led out
+  bool quitting_ = false;
   std::uint16_t held_buttons_ = 0;  // as the window reported them, pressed over the picture
   int x_driver_ = 0, y_driver_ = 0;  // the cell the pointer was last over, in driver units
 };

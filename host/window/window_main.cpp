@@ -1,5 +1,8 @@
 // magazin-window: the reader in a window of its own, with the real glyphs; `magazin --window`
 // starts it, so that runs in the terminal and headless never load SDL.
+#include <SDL.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +14,17 @@
 #include "host/window/window_options.h"
 #include "platform/program_end.h"
 
+namespace {
+
+void ShowFailureBox(const std::string& errors) {
+  std::string text = errors;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  // Without a display there is no box either; the text is on standard error all the same.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "magazin", text.c_str(), nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace magazin;
   // argv[0] is the name magazin was started by: it chooses the contents file.
@@ -21,13 +35,22 @@ int main(int argc, char** argv) {
     return ExitUsage;
   }
   const WindowCall& call = std::get<WindowCall>(parsed);
-  return RunSession({call.issue_directory, argv0, !call.no_mouse},
+  std::string errors;
+  const int status = RunSession({call.issue_directory, argv0, !call.no_mouse, &errors},
                     [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
                       WindowOptions options;
                       options.aspect = call.aspect;
+                      options.check_dropped = [](const std::string& path) {
+                        std::string failure = CheckIssueDirectory(path);
+                        return failure.empty() ? failure : "magazin: " + failure;
+                      };
                       std::string failure;
                       std::unique_ptr<WindowHost> host = WindowHost::Open(std::move(options), failure);
                       if (!host) return failure;
                       return std::unique_ptr<SessionHost>(std::move(host));
                     });
+  // Started from the desktop, nobody reads standard error: what went wrong is shown in a box too.
+  // From a terminal the text is there already.
+  if (!errors.empty() && ::isatty(STDERR_FILENO) == 0) ShowFailureBox(errors);
+  return status;
 }

@@ -127,6 +127,10 @@ class ScriptedWindow {
     return options;
   }
 
+  // For a run the session makes.
+  void Attach(WindowHost& host) { host_ = &host; }
+  const std::vector<std::string>& Screens() const { return run_.screens; }
+
   WindowRun Run(WindowHost& host, const std::string& issue, bool mouse) {
     host_ = &host;
     Machine machine(MakeMachineConfig(issue, "magazin", mouse));
@@ -419,6 +423,47 @@ TEST_F(WindowHostTest, WindowTitleIsTheIssueTitle) {
   EXPECT_STREQ(SDL_GetWindowTitle(host->Window()), "magazin");
   script.Run(*host, Klein, true);
   EXPECT_EQ(titles, (std::vector<std::string>{KleinTitle, KleinTitle}));
+}
+
+
+SDL_Event Drop(const std::string& path) {
+  SDL_Event event{};
+  event.type = SDL_DROPFILE;
+  event.drop.file = SDL_strdup(path.c_str());  // the host frees it, as SDL's own drops
+  return event;
+}
+
+// A folder dropped onto the window is read in place of the running issue, in the same window;
+// one that is no issue directory leaves the running issue as it is.
+TEST_F(WindowHostTest, ADroppedFolderOpensInPlaceOfTheRunningIssue) {
+  const std::string heft = MAGAZIN_EXAMPLES "/heft";
+  const std::vector<Batch> batches = {
+      Keys({SDL_SCANCODE_RETURN}),                         // klein: into the first article
+      {Drop("/gibt/es/nicht")},                            // no issue: still in the article
+      {Drop(heft)},                                        // led out of klein, into heft's menu
+      Keys({SDL_SCANCODE_DOWN}),
+  };
+  ScriptedWindow script(batches);
+  WindowHost* window = nullptr;
+  ::testing::internal::CaptureStdout();
+  const int status = RunSession({Klein, "magazin", true}, [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
+    WindowOptions options = script.Options();
+    options.check_dropped = [](const std::string& path) { return CheckIssueDirectory(path); };
+    std::unique_ptr<WindowHost> host = Open(std::move(options));
+    window = host.get();
+    script.Attach(*host);
+    return std::unique_ptr<SessionHost>(std::move(host));
+  });
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(status, ExitLeft);
+  // Only the issue read last prints its title on leaving.
+  EXPECT_EQ(out, "Sektorbote 4/94 - Das Diskmagazin für Tüftler\n");
+  const std::vector<std::string>& screens = script.Screens();
+  ASSERT_GE(screens.size(), 5u);
+  EXPECT_NE(screens[1].find("EINS.TXT"), std::string::npos) << screens[1];
+  EXPECT_NE(screens[2].find("EINS.TXT"), std::string::npos) << screens[2];
+  EXPECT_NE(screens[3].find("Sektorbote 4/94"), std::string::npos) << screens[3];
 }
 
 }  // namespace
