@@ -167,8 +167,6 @@ std::string_view Trim(std::string_view text) {
 
 void StartUp(Program& program) {
   Machine& machine = program.machine;
-  // The start-up looks up its names against one listing of each directory.
-  Dos::SameListings same_listings(machine.dos);
   InitDisplay(program);
   ShowSidePanel(program);
   PaintAttribute(machine, look::TitleRow, 1, look::TitleRow, ScreenColumns, look::TitleBarAttribute);

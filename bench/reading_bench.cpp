@@ -20,6 +20,7 @@
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "viewer/show_article.h"
+#include "volume/directory_volume.h"
 
 namespace magazin {
 namespace {
@@ -140,7 +141,10 @@ void ReadLinesInto(benchmark::State& state) {
   const auto size = static_cast<std::int64_t>(fs::file_size(path));
   Line line;
   for (auto _ : state) {
-    TextFile file(OpenOrDie(path));
+    DirectoryVolume volume(path.parent_path().string());
+    int error = 0;
+    TextFile file(volume.Open({path.filename().string()}, error));
+    if (error != 0) std::abort();
     std::size_t lines = 0;
     while (!file.AtEnd()) {
       file.ReadLine(line, ArticleWidth);

@@ -35,6 +35,7 @@
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
+#include "volume/memory_tree.h"
 
 namespace magazin::fuzz {
 
@@ -62,23 +63,6 @@ inline std::string_view TrimBlanks(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// An anonymous file in memory holding `bytes`, at its start; -1 if none can be made.
-inline int MemoryFile(std::string_view bytes) {
-  int fd = ::memfd_create("magazin-fuzz", MFD_CLOEXEC);
-  if (fd < 0) return -1;
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n <= 0) {
-      ::close(fd);
-      return -1;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  ::lseek(fd, 0, SEEK_SET);
-  return fd;
 }
 
 // Where the issue directory goes: in memory where the system has such a folder, so that writing
@@ -270,9 +254,7 @@ namespace detail {
 inline std::string CheckLines(std::string_view bytes, std::size_t keep, std::size_t block) {
   const std::vector<std::string> model = ModelLines(bytes);
   for (bool whole : {true, false}) {
-    int fd = MemoryFile(bytes);
-    if (fd < 0) return {};  // no memory file to be had: nothing to test
-    TextFile file(fd, block);
+    TextFile file(MemoryFile(std::make_shared<const std::vector<char>>(bytes.begin(), bytes.end())), block);
     for (std::size_t i = 0; i < model.size(); ++i) {
       const std::string where = "line " + std::to_string(i + 1) + (whole ? " (whole)" : " (kept in part)");
       if (file.AtEnd()) return where + ": the text ended early";

@@ -36,11 +36,13 @@ int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
     std::vector<std::string> window_arguments;
     if (options.aspect) window_arguments.emplace_back("--aspect");
     if (options.no_mouse) window_arguments.emplace_back("--no-mouse");
+    if (options.lf) window_arguments.emplace_back("--lf");
+    if (options.utf8) window_arguments.emplace_back("--utf8");
     window_arguments.push_back(options.issue_directory);
     return LaunchWindow(argv0, window_arguments);
   }
 
-  const SessionCall call{options.issue_directory, argv0, !options.no_mouse};
+  const SessionCall call{options.issue_directory, argv0, !options.no_mouse, nullptr, {options.lf, options.utf8}};
   if (!options.headless) {
     // The reader in the terminal it was started from.
     const TerminalHost::Settings settings{ChooseCaps(options.colours, ReadTerminalEnvironment()), !options.no_mouse};

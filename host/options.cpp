@@ -4,10 +4,12 @@
 namespace magazin {
 
 const char* const HelpText =
-    "Aufruf: magazin [--no-mouse] [--colors=24|256|16|mono] [HEFTVERZEICHNIS]\n"
-    "        magazin --window [--aspect] [--no-mouse] [HEFTVERZEICHNIS]\n"
-    "        magazin --headless [--no-mouse] [--input EREIGNISSE] [--dump DATEI]\n"
-    "                [--text DATEI] [--screenshot DATEI.png] [HEFTVERZEICHNIS]\n"
+    "Aufruf: magazin [--no-mouse] [--lf] [--utf8] [--colors=24|256|16|mono]\n"
+    "                [HEFTVERZEICHNIS]\n"
+    "        magazin --window [--aspect] [--no-mouse] [--lf] [--utf8] [HEFTVERZEICHNIS]\n"
+    "        magazin --headless [--no-mouse] [--lf] [--utf8] [--input EREIGNISSE]\n"
+    "                [--dump DATEI] [--text DATEI] [--screenshot DATEI.png]\n"
+    "                [HEFTVERZEICHNIS]\n"
     "\n"
     "Zeigt ein Heft eines Diskettenmagazins: das Inhaltsverzeichnis und die Artikel.\n"
     "HEFTVERZEICHNIS ist das Verzeichnis des Hefts (Vorgabe: das aktuelle).\n"
@@ -18,6 +20,10 @@ const char* const HelpText =
     "  --headless          ohne Bildschirm laufen, gesteuert durch --input\n"
     "  --no-mouse          ohne Maustreiber\n"
     "                      (im Terminal bleibt so die Textauswahl mit der Maus)\n"
+    "  --lf                auch ein Zeilenvorschub allein beendet eine Zeile\n"
+    "                      (für Kopien, deren Zeilenenden umgewandelt wurden)\n"
+    "  --utf8              die Dateien des Hefts sind in UTF-8; sie werden in die\n"
+    "                      Codepage 437 zurückgewandelt, Zeichen ohne Code als ?\n"
     "  --colors=TIEFE      Farben im Terminal: 24 (24 Bit), 256, 16 oder mono;\n"
     "                      Vorgabe nach NO_COLOR, COLORTERM und TERM\n"
     "  --input EREIGNISSE  Tasten und Mausaktionen, durch Leerzeichen getrennt,\n"
@@ -62,7 +68,8 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
       return true;
     };
     bool flag = argument == "--headless" || argument == "--no-mouse" || argument == "--help" ||
-                argument == "--version" || argument == "--window" || argument == "--aspect";
+                argument == "--version" || argument == "--window" || argument == "--aspect" ||
+                argument == "--lf" || argument == "--utf8";
     if (flag && has_value) return "Die Option " + argument + " nimmt keinen Wert.";
     if (argument == "--headless") {
       options.headless = true;
@@ -72,6 +79,10 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
       options.aspect = true;
     } else if (argument == "--no-mouse") {
       options.no_mouse = true;
+    } else if (argument == "--lf") {
+      options.lf = true;
+    } else if (argument == "--utf8") {
+      options.utf8 = true;
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
     } else if (argument == "--version") {

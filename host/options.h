@@ -17,6 +17,8 @@ struct Options {
   bool no_mouse = false;
   bool help = false;
   bool version = false;
+  bool lf = false;    // a line feed alone also ends a line
+  bool utf8 = false;  // the files are UTF-8
   std::string input;       // the headless event list
   std::string dump_file;   // "-" is standard output
   std::string text_file;

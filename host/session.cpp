@@ -2,7 +2,6 @@
 // exception boundary, the host restored, what the program printed written out, the status.
 #include "host/session.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
@@ -12,9 +11,12 @@
 
 #include "app/main_sequence.h"
 #include "core/program_state.h"
+#include "host/issue_hints.h"
 #include "host/rom_font.h"
 #include "host/screen_text.h"
+#include "platform/dos_names.h"
 #include "platform/program_end.h"
+#include "volume/open_issue.h"
 
 extern char** environ;
 
@@ -34,41 +36,135 @@ std::vector<std::string> HostEnvironment() {
   return variables;
 }
 
+// What the program left of a run beyond its status: what the hints look at.
+struct ProgramOutcome {
+  int status = ExitLeft;
+  std::string contents_file;
+  std::vector<std::string> entry_files;
+};
+
+ProgramOutcome RunProgramFor(Machine& machine) {
+  Program program(machine);
+  ProgramOutcome outcome;
+  try {
+    RunMainSequence(program);
+  } catch (const ProgramEnd& end) {
+    outcome.status = end.status;
+  }
+  outcome.contents_file = program.ContentsFile;
+  for (const std::string& file : program.EntryFiles) {
+    if (!file.empty()) outcome.entry_files.push_back(file);
+  }
+  return outcome;
+}
+
+// The first bytes of a file the program names, read through the drive as DOS reads it.
+std::optional<std::string> FirstBytes(Volume& drive, const std::string& dos_name, std::size_t limit) {
+  DosNames names(drive);
+  std::optional<VolumePath> path = names.Resolve(dos_name);
+  if (!path) return std::nullopt;
+  int error = 0;
+  std::unique_ptr<VolumeFile> file = drive.Open(*path, error);
+  if (!file) return std::nullopt;
+  std::string bytes(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    const std::ptrdiff_t read = file->Read(bytes.data() + got, limit - got);
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+bool Holds(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// The lines the reader adds after what the program printed, when the issue did not read as it
+// should: the contents file's faulty line, copies with converted line ends or UTF-8 text, where
+// a contents file was looked for.
+std::vector<std::string> HintsAfter(const OpenedIssue& issue, const ProgramOutcome& outcome, const std::string& transcript,
+                                    const std::vector<std::string>& names_tried, const TextMode& text_mode) {
+  const HintReading reading{text_mode.line_feed_ends, text_mode.utf8};
+  if (outcome.status == ExitIssueError && Holds(transcript, "konnte nicht gefunden werden")) {
+    return {MissingContentsHint(issue.display_name, names_tried)};
+  }
+  RunEnd end = RunEnd::Other;
+  if (outcome.status == ExitLeft) end = RunEnd::Left;
+  if (outcome.status == ExitIssueError && Holds(transcript, "Fehler in ")) end = RunEnd::FormatError;
+  // Error 62 in the contents file: its code positions are 1200 to 1299.
+  if (outcome.status == ExitRunTimeError && Holds(transcript, "Error 62 at pgm-ctr: 12")) end = RunEnd::InputPastEnd;
+  if (end == RunEnd::Other || outcome.contents_file.empty()) return {};
+
+  constexpr std::size_t HintBytes = 64 * 1024;
+  std::vector<std::string> hints;
+  if (std::optional<std::string> bytes = FirstBytes(*issue.drive, outcome.contents_file, HintBytes)) {
+    hints = ContentsFileHints(outcome.contents_file, *bytes, end, reading);
+  }
+  if (!hints.empty()) return hints;
+  // The contents file reads well; its articles may not. A few are named, the rest counted.
+  constexpr std::size_t Named = 3;
+  std::size_t more = 0;
+  for (const std::string& article : outcome.entry_files) {
+    std::optional<std::string> bytes = FirstBytes(*issue.drive, article, 4096);
+    std::optional<std::string> hint = bytes ? TextFileHint(article, *bytes, reading) : std::nullopt;
+    if (!hint) continue;
+    if (hints.size() < Named) {
+      hints.push_back(*hint);
+    } else {
+      ++more;
+    }
+  }
+  if (more > 0) hints.push_back("(und " + std::to_string(more) + (more == 1 ? " weitere Datei" : " weitere Dateien") + " ebenso)");
+  return hints;
+}
+
 }  // namespace
 
-MachineConfig MakeMachineConfig(const std::string& issue_directory, const std::string& argv0, bool mouse) {
+std::vector<std::string> ContentsFileNames(const std::string& argv0) {
+  const std::string path = DosProgramPath(argv0, CurrentDirectory());
+  std::string name = path.substr(path.find_last_of("\\:") + 1);
+  name = name.substr(0, name.find('.'));
+  std::vector<std::string> names;
+  if (!name.empty() && name != "MAGAZIN") names.push_back(name + ".INI");
+  names.emplace_back("MAGAZIN.INI");
+  return names;
+}
+
+std::string CheckIssuePath(const std::string& path, const std::string& argv0) {
+  auto opened = OpenIssuePath(path, ContentsFileNames(argv0));
+  if (auto* failure = std::get_if<IssuePathFailure>(&opened)) return failure->message;
+  return {};
+}
+
+MachineConfig MakeMachineConfig(const std::string& issue_directory, const std::string& argv0, bool mouse,
+                                TextMode text_mode) {
   MachineConfig config;
   config.issue_directory = issue_directory;
+  config.text_mode = text_mode;
   config.environment = BuildEnvironmentBlock(HostEnvironment(), DosProgramPath(argv0, CurrentDirectory()));
   config.mouse_installed = mouse;
   config.rom_font = MakeRomFont();
   return config;
 }
 
-std::string CheckIssueDirectory(const std::string& issue_directory) {
-  struct stat info {};
-  if (::stat(issue_directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
-  return "Das Heftverzeichnis " + issue_directory + " gibt es nicht.";
-}
-
-int RunProgramOn(Machine& machine) {
-  Program program(machine);
-  try {
-    RunMainSequence(program);
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  }
-}
+int RunProgramOn(Machine& machine) { return RunProgramFor(machine).status; }
 
 int RunSession(const SessionCall& call, const HostOpener& open_host) {
   auto report = [&](const std::string& text) {
     std::cerr << text << std::flush;
     if (call.errors != nullptr) *call.errors += text;
   };
-  if (std::string failure = CheckIssueDirectory(call.issue_directory); !failure.empty()) {
-    report("magazin: " + failure + "\n");
-    return ExitUsage;
-  }
+  const std::vector<std::string> contents_names = ContentsFileNames(call.argv0);
+  auto open_issue = [&](const std::string& path) -> std::optional<OpenedIssue> {
+    auto opened = OpenIssuePath(path, contents_names);
+    if (auto* failure = std::get_if<IssuePathFailure>(&opened)) {
+      report("magazin: " + failure->message + "\n");
+      return std::nullopt;
+    }
+    return std::get<OpenedIssue>(std::move(opened));
+  };
+  std::optional<OpenedIssue> issue = open_issue(call.issue_path);
+  if (!issue) return ExitUsage;
   auto opened = open_host();
   if (auto* failure = std::get_if<std::string>(&opened)) {
     report("magazin: " + *failure + "\n");
@@ -77,18 +173,21 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
   SessionHost& host = *std::get<std::unique_ptr<SessionHost>>(opened);
 
   std::optional<Machine> machine;
-  int status = ExitLeft;
+  ProgramOutcome outcome;
   std::optional<std::string> internal_error;
   try {
-    std::string issue_directory = call.issue_directory;
     for (;;) {
-      machine.emplace(MakeMachineConfig(issue_directory, call.argv0, call.mouse));
+      MachineConfig config = MakeMachineConfig(call.issue_path, call.argv0, call.mouse, call.text_mode);
+      config.volume = issue->drive;
+      machine.emplace(std::move(config));
       machine->SetHost(&host);
-      status = RunProgramOn(*machine);
+      outcome = RunProgramFor(*machine);
       // Another issue to read in the same host: what this run printed on leaving is not shown.
       std::optional<std::string> next = host.NextIssue();
       if (!next) break;
-      issue_directory = *next;
+      std::optional<OpenedIssue> next_issue = open_issue(*next);
+      if (!next_issue) break;  // gone since it was dropped: the run ends as it ended
+      issue = std::move(next_issue);
     }
   } catch (const std::exception& failure) {
     internal_error = failure.what();
@@ -102,10 +201,14 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
   }
   machine->SetHost(nullptr);
   const bool written = host.WriteEnd(*machine);
+  const int status = outcome.status;
   if (status == ExitLeft) {
     PrintConsole(*machine, status);
   } else {
     report(ConsoleText(machine->ConsoleTranscript()));
+  }
+  for (const std::string& hint : HintsAfter(*issue, outcome, machine->ConsoleTranscript(), contents_names, call.text_mode)) {
+    report("magazin: " + hint + "\n");
   }
   return written ? status : ExitUsage;
 }

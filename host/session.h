@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -30,16 +31,19 @@ class SessionHost : public InputHost {
 using HostOpener = std::function<std::variant<std::unique_ptr<SessionHost>, std::string>()>;
 
 struct SessionCall {
-  std::string issue_directory = ".";
+  // An issue directory, an archive or disk image, or PATH/INNER for a directory inside one.
+  std::string issue_path = ".";
   std::string argv0 = "magazin";  // the name the program was started by: it chooses the contents file
   bool mouse = true;
   // When set, also gets all the session writes to standard error (a window shows it in a box).
   std::string* errors = nullptr;
+  TextMode text_mode{};  // --lf, --utf8: how the issue's text files are read
 };
 
-// The whole run: the issue directory checked, the host opened, the program run on a machine for
-// the issue until it ends, the host restored, the console's text printed. Returns the exit
-// status: the program's own, ExitUsage when the directory or the host fails or the end cannot be
+// The whole run: the issue's path opened (a directory, archive or disk image), the host opened,
+// the program run on a machine for the issue until it ends, the host restored, the console's
+// text printed, and after it any hints on what did not read as it should. Returns the exit
+// status: the program's own, ExitUsage when the path or the host fails or the end cannot be
 // written, ExitInternalError when anything else escapes the program (a std::exception, say
 // bad_alloc), after "magazin: Interner Fehler: ..." on standard error.
 int RunSession(const SessionCall& call, const HostOpener& open_host);
@@ -48,10 +52,15 @@ int RunSession(const SessionCall& call, const HostOpener& open_host);
 
 // The machine for an issue directory, with the host's environment variables and the program's
 // path as DOS would give it (from argv[0], so a link named HEFT12 reads HEFT12.INI).
-MachineConfig MakeMachineConfig(const std::string& issue_directory, const std::string& argv0, bool mouse);
+MachineConfig MakeMachineConfig(const std::string& issue_directory, const std::string& argv0, bool mouse,
+                                TextMode text_mode = {});
 
-// An empty result when the directory is there, else the German message.
-std::string CheckIssueDirectory(const std::string& issue_directory);
+// The names the program looks for its contents file by, started as argv0: its own name with
+// ".INI", then MAGAZIN.INI.
+std::vector<std::string> ContentsFileNames(const std::string& argv0);
+
+// An empty result when the path names an issue that can be opened, else the German message.
+std::string CheckIssuePath(const std::string& path, const std::string& argv0);
 
 // Runs the program on the machine until it ends, and gives back the status.
 int RunProgramOn(Machine& machine);

@@ -1,7 +1,10 @@
 // Code page 437, the character set of the PC's DOS, as Unicode.
 #include "platform/code_page_437.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace magazin {
 
@@ -32,6 +35,43 @@ constexpr std::array<std::u8string_view, 256> Unicode = {
 std::string_view Cp437Character(std::uint8_t code) {
   std::u8string_view text = Unicode[code];
   return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+namespace {
+
+// The one character a UTF-8 text of the table holds.
+char32_t Decode(std::u8string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return lead;
+  const std::size_t extra = lead >= 0xE0 ? 2 : 1;
+  char32_t character = lead & (extra == 2 ? 0x0Fu : 0x1Fu);
+  for (std::size_t i = 1; i <= extra; ++i) character = character << 6 | (static_cast<unsigned char>(text[i]) & 0x3Fu);
+  return character;
+}
+
+// The characters above 127 with their codes, sorted by character for a binary search.
+using CodeOf = std::pair<char32_t, std::uint8_t>;
+const std::vector<CodeOf>& Codes() {
+  static const std::vector<CodeOf> codes = [] {
+    std::vector<CodeOf> table;
+    for (std::size_t code = 0; code < Unicode.size(); ++code) {
+      const char32_t character = Decode(Unicode[code]);
+      if (character >= 0x80) table.emplace_back(character, static_cast<std::uint8_t>(code));
+    }
+    std::sort(table.begin(), table.end());
+    return table;
+  }();
+  return codes;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> Cp437Code(char32_t character) {
+  if (character < 0x80) return static_cast<std::uint8_t>(character);
+  const std::vector<CodeOf>& codes = Codes();
+  auto at = std::lower_bound(codes.begin(), codes.end(), CodeOf{character, 0});
+  if (at == codes.end() || at->first != character) return std::nullopt;
+  return at->second;
 }
 
 std::string Cp437ToUtf8(std::string_view bytes) {

@@ -1,12 +1,6 @@
 // DOS as the program sees it: program segment prefix, environment block, find-first, text files.
 #include "platform/dos.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace magazin {
 
 namespace {
@@ -64,8 +58,8 @@ std::string DosProgramPath(std::string_view argv0, std::string_view host_directo
   return path;
 }
 
-Dos::Dos(std::string root, std::vector<std::uint8_t> environment_block)
-    : root_(std::move(root)), environment_(std::move(environment_block)) {}
+Dos::Dos(std::shared_ptr<Volume> volume, std::vector<std::uint8_t> environment_block)
+    : volume_(std::move(volume)), environment_(std::move(environment_block)), names_(*volume_) {}
 
 std::uint8_t Dos::ReadMemory(std::uint16_t segment, std::uint16_t offset) const {
   std::uint32_t address = static_cast<std::uint32_t>(segment) * 16 + offset;
@@ -86,27 +80,17 @@ std::uint16_t Dos::ReadMemoryWord(std::uint16_t segment, std::uint16_t offset) c
                                     ReadMemory(segment, static_cast<std::uint16_t>(offset + 1)) << 8);
 }
 
-bool Dos::FindFirst(std::string_view name) const {
-  return ResolveDosName(root_, name, listings_.get()).has_value();
-}
+bool Dos::FindFirst(std::string_view name) const { return names_.Resolve(name).has_value(); }
 
 int Dos::OpenText(std::string_view name) {
   file_.reset();
   // Opening takes a name as it stands: wildcards name no file.
-  std::optional<std::string> path = HasWildcards(name) ? std::nullopt : ResolveDosName(root_, name, listings_.get());
+  std::optional<VolumePath> path = HasWildcards(name) ? std::nullopt : names_.Resolve(name);
   if (!path) return FileNotFound;
-  // The name was found a regular file, but it may have been swapped since. Non-blocking, so that
-  // opening a FIFO put in its place returns at once; no controlling terminal, should it be a tty.
-  // The descriptor stays non-blocking: reading a regular file never waits anyway, and a file
-  // that only looks regular and would wait (some in /proc and /sys) gives a read error instead.
-  int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == EACCES || errno == EPERM ? PermissionDenied : FileNotFound;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return FileNotFound;
-  }
-  file_ = std::make_unique<TextFile>(fd, text_block_size_);
+  int error = FileNotFound;
+  std::unique_ptr<VolumeFile> file = volume_->Open(*path, error);
+  if (file == nullptr) return error == PermissionDenied ? PermissionDenied : FileNotFound;
+  file_ = std::make_unique<TextFile>(std::move(file), text_block_size_, text_mode_);
   return 0;
 }
 
@@ -121,14 +105,6 @@ TextFile::Status Dos::ReadLine(std::string& line, std::size_t keep) {
 TextFile::Status Dos::ReadLine(LineSink& sink) {
   if (file_ == nullptr) return TextFile::Status::PastEnd;
   return file_->ReadLine(sink);
-}
-
-Dos::SameListings::SameListings(Dos& dos) : dos_(dos), outermost_(dos.listings_ == nullptr) {
-  if (outermost_) dos_.listings_ = std::make_unique<DirectoryListings>();
-}
-
-Dos::SameListings::~SameListings() {
-  if (outermost_) dos_.listings_.reset();
 }
 
 }  // namespace magazin

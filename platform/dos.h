@@ -10,6 +10,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/text_file.h"
+#include "volume/volume.h"
 
 namespace magazin {
 
@@ -36,7 +37,10 @@ class Dos {
   static constexpr int PermissionDenied = 70;
   static constexpr int DeviceIoError = 57;
 
-  Dos(std::string root, std::vector<std::uint8_t> environment_block);
+  // `volume` is drive C:, its root the current directory.
+  Dos(std::shared_ptr<Volume> volume, std::vector<std::uint8_t> environment_block);
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
 
   // INT 21h function 62h.
   std::uint16_t GetPspSegment() const { return PspSegment; }
@@ -60,30 +64,22 @@ class Dos {
   // The block text files are read in from the next open on: TextFile::DefaultBlockSize unless a
   // fuzzer or a test sets it smaller.
   void SetTextBlockSize(std::size_t bytes) { text_block_size_ = bytes; }
+  // How text files are read from the next open on: whether a line feed alone ends a line, and
+  // whether the files are UTF-8 (see TextMode).
+  void SetLineFeedEnds(bool line_feed_ends) { text_mode_.line_feed_ends = line_feed_ends; }
+  void SetUtf8(bool utf8) { text_mode_.utf8 = utf8; }
 
-  // While a Dos::SameListings lives, each directory is listed once and that listing serves
-  // every find-first and open: a start-up looks up its hundred names against one listing of
-  // the issue directory instead of a hundred.
-  class SameListings {
-   public:
-    explicit SameListings(Dos& dos);
-    ~SameListings();
-    SameListings(const SameListings&) = delete;
-    SameListings& operator=(const SameListings&) = delete;
-
-   private:
-    Dos& dos_;
-    bool outermost_;
-  };
-
-  const std::string& Root() const { return root_; }
+  Volume& Drive() const { return *volume_; }
 
  private:
-  std::string root_;
+  std::shared_ptr<Volume> volume_;
   std::vector<std::uint8_t> environment_;
+  // Every directory's listing and index, kept from the first name looked up in it: the hundred
+  // names of a start-up cost one listing of the issue directory.
+  mutable DosNames names_;
   std::unique_ptr<TextFile> file_;
   std::size_t text_block_size_ = TextFile::DefaultBlockSize;
-  mutable std::unique_ptr<DirectoryListings> listings_;  // while listings are kept
+  TextMode text_mode_;
 };
 
 }  // namespace magazin

@@ -1,11 +1,10 @@
-// DOS file names on a host file system: the issue directory is the root of the drive.
+// DOS file names on a volume: the volume's root is the root of the drive.
 #include "platform/dos_names.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <vector>
+#include <bit>
+#include <limits>
+#include <string>
 
 #include "platform/code_page_437.h"
 
@@ -51,124 +50,97 @@ bool MatchWildcards(std::string_view pattern, std::string_view host_name) {
   return MatchHalf(pattern_base, name_base) && MatchHalf(pattern_ext, name_ext);
 }
 
-enum class Kind { RegularFile, Directory };
-
-// Whether a directory entry is of the kind wanted, links followed. The listing tells the kind
-// of most entries; only a link, or an entry on a file system that does not say, is looked up.
-bool IsOfKind(const std::string& path, unsigned char type, Kind kind) {
-  if (type == DT_REG) return kind == Kind::RegularFile;
-  if (type == DT_DIR) return kind == Kind::Directory;
-  if (type != DT_LNK && type != DT_UNKNOWN) return false;  // a FIFO, socket or device
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  return kind == Kind::RegularFile ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode);
-}
-
 bool Hidden(std::string_view name) { return name.empty() || name.front() == '.'; }  // also "." and ".."
 
-std::string Join(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
+bool HasHighBytes(std::string_view bytes) {
+  return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
 }
 
-// One component of a DOS name to match host names against, with what it takes to match worked
-// out once: a listing is matched name by name against it.
-class Pattern {
- public:
-  explicit Pattern(std::string_view bytes) : bytes_(bytes), wildcards_(HasWildcardsIn(bytes)) {
-    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; })) {
-      utf8_ = Cp437ToUtf8(bytes);
-    }
+// FNV-1a over the name folded to upper case, so that names equal but for case meet in a slot.
+std::uint32_t FoldedHash(std::string_view name) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(UpperAscii(c));
+    hash *= 16777619u;
   }
-  bool Matches(std::string_view host_name) const {
-    return MatchBytes(bytes_, host_name) || (utf8_ && MatchBytes(*utf8_, host_name));
-  }
-
- private:
-  // Without wildcards a name is compared whole, however many full stops it holds.
-  bool MatchBytes(std::string_view pattern, std::string_view host_name) const {
-    return wildcards_ ? MatchWildcards(pattern, host_name) : EqualIgnoringCase(pattern, host_name);
-  }
-
-  std::string_view bytes_;
-  bool wildcards_;
-  std::optional<std::string> utf8_;
-};
-
-// Most the kept listings may take together: names and what each entry costs besides.
-constexpr std::size_t KeptListingBytes = 1 << 20;
-constexpr std::size_t EntryCost = sizeof(DirectoryListings::Entry);
-
-// The path of the first visible entry of `directory`, in name order, that matches `pattern` and
-// is of the `wanted` kind.
-std::optional<std::string> FirstMatch(const std::string& directory, const Pattern& pattern, Kind wanted,
-                                      DirectoryListings* listings) {
-  if (const auto* entries = listings != nullptr ? listings->Entries(directory) : nullptr) {
-    for (const DirectoryListings::Entry& entry : *entries) {
-      if (!pattern.Matches(entry.name)) continue;
-      std::string path = Join(directory, entry.name);
-      if (IsOfKind(path, entry.type, wanted)) return path;
-    }
-    return std::nullopt;
-  }
-  // One pass in the directory's own order, keeping the least name that fits so far: the same
-  // answer as going through the names sorted, with nothing held but that one name.
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> best_name;
-  std::optional<std::string> best_path;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (Hidden(name) || (best_name && name >= *best_name) || !pattern.Matches(name)) continue;
-    std::string path = Join(directory, name);
-    if (!IsOfKind(path, entry->d_type, wanted)) continue;
-    best_name = std::string(name);
-    best_path = std::move(path);
-  }
-  ::closedir(dir);
-  return best_path;
+  return hash;
 }
+
+// The forms a DOS name component is looked for in: its bytes, and for cp437 characters above
+// 127 also their UTF-8 form, as a host or an archive of today may have stored the name.
+std::vector<std::string> FormsOf(std::string_view component) {
+  std::vector<std::string> forms{std::string(component)};
+  if (HasHighBytes(component)) forms.push_back(Cp437ToUtf8(component));
+  return forms;
+}
+
+constexpr std::uint32_t NoPosition = std::numeric_limits<std::uint32_t>::max();
 
 }  // namespace
 
 bool HasWildcards(std::string_view dos_name) { return HasWildcardsIn(dos_name); }
 
 bool MatchesDosPattern(std::string_view pattern, std::string_view host_name) {
-  return Pattern(pattern).Matches(host_name);
+  // Without wildcards a name is compared whole, however many full stops it holds.
+  const bool wildcards = HasWildcardsIn(pattern);
+  for (const std::string& form : FormsOf(pattern)) {
+    if (wildcards ? MatchWildcards(form, host_name) : EqualIgnoringCase(form, host_name)) return true;
+  }
+  return false;
 }
 
-const std::vector<DirectoryListings::Entry>* DirectoryListings::Entries(const std::string& directory) {
-  auto [at, added] = listings_.try_emplace(directory);
+const DosNames::Index* DosNames::IndexOf(const VolumePath& directory) {
+  auto [at, added] = indexes_.try_emplace(directory);
+  Index& index = at->second;
   if (added) {
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) return nullptr;  // not kept: each search tries it afresh
-    std::vector<Entry> entries;
-    std::size_t bytes = 0;
-    bool kept = true;
-    while (const dirent* entry = ::readdir(dir)) {
-      std::string_view name = entry->d_name;
-      if (Hidden(name)) continue;
-      bytes += name.size() + EntryCost;
-      if (kept_bytes_ + bytes > KeptListingBytes) {
-        kept = false;
-        break;
+    index.entries = volume_.List(directory);
+    if (index.entries == nullptr) return nullptr;
+    const std::vector<VolumeEntry>& entries = *index.entries;
+    if (entries.size() < NoPosition) {
+      // At most half full, so that a probe meets an empty slot soon.
+      index.slots.assign(std::bit_ceil(std::max<std::size_t>(entries.size() * 2, 8)), 0);
+      const std::size_t mask = index.slots.size() - 1;
+      for (std::size_t position = 0; position < entries.size(); ++position) {
+        if (Hidden(entries[position].name)) continue;
+        std::size_t slot = FoldedHash(entries[position].name) & mask;
+        while (index.slots[slot] != 0) slot = (slot + 1) & mask;
+        index.slots[slot] = static_cast<std::uint32_t>(position + 1);
       }
-      entries.push_back({std::string(name), entry->d_type});
-    }
-    ::closedir(dir);
-    if (kept) {
-      std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-      kept_bytes_ += bytes;
-      at->second = std::move(entries);
     }
   }
-  return at->second ? &*at->second : nullptr;
+  return index.entries != nullptr ? &index : nullptr;
 }
 
-std::optional<std::string> ResolveDosName(const std::string& root, std::string_view dos_name,
-                                          DirectoryListings* listings) {
+std::optional<VolumePath> DosNames::FirstMatch(const VolumePath& directory, std::string_view component,
+                                               EntryKind wanted) {
+  const Index* index = IndexOf(directory);
+  if (index == nullptr) return std::nullopt;
+  const std::vector<VolumeEntry>& entries = *index->entries;
+  std::size_t first = entries.size();
+  auto consider = [&](std::size_t position) {
+    if (position < first && entries[position].kind == wanted) first = position;
+  };
+  if (HasWildcardsIn(component) || index->slots.empty()) {
+    // A wildcard may match anywhere: the listing is in name order, so the first match is it.
+    for (std::size_t position = 0; position < entries.size() && first == entries.size(); ++position) {
+      if (!Hidden(entries[position].name) && MatchesDosPattern(component, entries[position].name)) consider(position);
+    }
+  } else {
+    const std::size_t mask = index->slots.size() - 1;
+    for (const std::string& form : FormsOf(component)) {
+      for (std::size_t slot = FoldedHash(form) & mask; index->slots[slot] != 0; slot = (slot + 1) & mask) {
+        const std::size_t position = index->slots[slot] - 1;
+        if (EqualIgnoringCase(form, entries[position].name)) consider(position);
+      }
+    }
+  }
+  if (first == entries.size()) return std::nullopt;
+  VolumePath path = directory;
+  path.push_back(entries[first].name);
+  return path;
+}
+
+std::optional<VolumePath> DosNames::Resolve(std::string_view dos_name) {
   if (dos_name.size() > DosNameLimit) return std::nullopt;
   if (dos_name.size() >= 2 && dos_name[1] == ':') dos_name.remove_prefix(2);
   std::vector<std::string_view> components;
@@ -181,23 +153,24 @@ std::optional<std::string> ResolveDosName(const std::string& root, std::string_v
   }
   if (components.empty()) return std::nullopt;
 
-  // Each level keeps the host path and how deep it is, so that ".." stops at the root.
-  std::vector<std::string> levels{root};
+  // The directory reached so far, by the components listed on the way: ".." drops the last one
+  // and so stops at the root.
+  VolumePath directory;
   for (std::size_t c = 0; c + 1 < components.size(); ++c) {
     std::string_view part = components[c];
     if (part == ".") continue;
     if (part == "..") {
-      if (levels.size() > 1) levels.pop_back();
+      if (!directory.empty()) directory.pop_back();
       continue;
     }
-    if (HasWildcards(part)) return std::nullopt;
-    std::optional<std::string> found = FirstMatch(levels.back(), Pattern(part), Kind::Directory, listings);
+    if (HasWildcardsIn(part)) return std::nullopt;
+    std::optional<VolumePath> found = FirstMatch(directory, part, EntryKind::Directory);
     if (!found) return std::nullopt;
-    levels.push_back(std::move(*found));
+    directory = std::move(*found);
   }
   std::string_view last = components.back();
   if (last == "." || last == "..") return std::nullopt;
-  return FirstMatch(levels.back(), Pattern(last), Kind::RegularFile, listings);
+  return FirstMatch(directory, last, EntryKind::File);
 }
 
 }  // namespace magazin

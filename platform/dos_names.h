@@ -1,16 +1,18 @@
-// DOS file names on a host file system: the issue directory is the root of the drive.
+// DOS file names on a volume: the volume's root is the root of the drive.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "volume/volume.h"
+
 namespace magazin {
 
-// Whether a host file name matches one DOS name component, which may hold * and ?.
+// Whether a name on a volume matches one DOS name component, which may hold * and ?.
 // Letters compare without regard to case. The name splits at its last full stop into base and
 // extension, the pattern at its first; each half matches on its own: ? stands for any one
 // character or for nothing at the end of the half, * for the rest of the half. "*" alone thus
@@ -26,33 +28,37 @@ bool HasWildcards(std::string_view dos_name);
 // one byte more, and so still finds nothing for a longer one.
 inline constexpr std::size_t DosNameLimit = 4096;
 
-// Listings of host directories kept for a while, so that many names looked up one after the
-// other cost one listing of each directory and not one each. A directory too large to keep
-// within a bound is searched afresh each time instead, so the memory stays small whatever it
-// holds.
-class DirectoryListings {
+// DOS names resolved on one volume. Each directory is listed once and indexed by its names
+// folded to upper case, so a name without wildcards costs one lookup however large the
+// directory, and many names looked up one after another cost one listing.
+class DosNames {
  public:
-  struct Entry {
-    std::string name;
-    unsigned char type;  // as readdir tells it (DT_REG, DT_DIR, DT_LNK, ...; DT_UNKNOWN)
-  };
-  // The visible entries of the directory in name order, listed on first use; nothing when the
-  // directory is too large to keep or cannot be read.
-  const std::vector<Entry>* Entries(const std::string& directory);
+  explicit DosNames(Volume& volume) : volume_(volume) {}
+
+  // The regular file a DOS name names, or nothing.
+  // `\` and `/` part directories; a drive prefix ("C:", "a:") names the same root; a name with
+  // or without a leading backslash starts at the root, which is also the current directory; `.`
+  // stays and `..` goes up, never above the root. Each component matches case-insensitively;
+  // only the last may hold wildcards, and then the first match in name order is taken. Names
+  // starting with a full stop are hidden; only regular files count (on a host directory links
+  // are followed), so a directory, device, FIFO, socket or link in an archive is never found.
+  std::optional<VolumePath> Resolve(std::string_view dos_name);
 
  private:
-  std::map<std::string, std::optional<std::vector<Entry>>> listings_;
-  std::size_t kept_bytes_ = 0;
-};
+  // One directory's listing and, for the names that are not hidden, an open-addressed hash
+  // table of their positions by folded name.
+  struct Index {
+    const std::vector<VolumeEntry>* entries = nullptr;
+    std::vector<std::uint32_t> slots;  // position + 1; 0 is an empty slot
+  };
 
-// The host path of the regular file a DOS name names under `root`, or nothing.
-// `\` and `/` part directories; a drive prefix ("C:", "a:") names the same root; a name with or
-// without a leading backslash starts at the root, which is also the current directory; `.` stays
-// and `..` goes up, never above the root. Each component matches case-insensitively; only the
-// last may hold wildcards, and then the first match in name order is taken. Host names starting
-// with a full stop are hidden; only regular files count (links are followed), so a directory,
-// device, FIFO or socket is never found. With `listings`, directories are listed through it.
-std::optional<std::string> ResolveDosName(const std::string& root, std::string_view dos_name,
-                                          DirectoryListings* listings = nullptr);
+  const Index* IndexOf(const VolumePath& directory);
+  // The path of the first entry of `directory`, in name order, that matches `component` and is
+  // of the `wanted` kind.
+  std::optional<VolumePath> FirstMatch(const VolumePath& directory, std::string_view component, EntryKind wanted);
+
+  Volume& volume_;
+  std::map<VolumePath, Index> indexes_;
+};
 
 }  // namespace magazin

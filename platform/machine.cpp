@@ -2,14 +2,20 @@
 #include "platform/machine.h"
 
 #include "platform/program_end.h"
+#include "volume/directory_volume.h"
 
 namespace magazin {
 
 Machine::Machine(MachineConfig config)
     : rom_font_(config.rom_font),
       bios(video, dac, rom_font_),
-      dos(std::move(config.issue_directory), std::move(config.environment)),
-      mouse(config.mouse_installed) {}
+      dos(config.volume != nullptr ? std::move(config.volume)
+                                   : std::make_shared<DirectoryVolume>(std::move(config.issue_directory)),
+          std::move(config.environment)),
+      mouse(config.mouse_installed) {
+  dos.SetLineFeedEnds(config.text_mode.line_feed_ends);
+  dos.SetUtf8(config.text_mode.utf8);
+}
 
 KeyRead Machine::ReadKey() {
   if (host_ != nullptr) host_->Poll(*this, PollKind::Keyboard);

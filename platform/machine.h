@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ struct MachineConfig {
   std::vector<std::uint8_t> environment;    // see BuildEnvironmentBlock
   bool mouse_installed = true;
   RomFont rom_font{};                        // the BIOS's 8 x 16 glyphs
+  std::shared_ptr<Volume> volume;           // drive C: in place of `issue_directory`, if given
+  TextMode text_mode{};                     // how the issue's text files are read
 };
 
 class Machine {

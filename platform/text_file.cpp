@@ -1,17 +1,18 @@
 // A DOS text file opened for reading, read line by line in large blocks.
 #include "platform/text_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "platform/code_page_437.h"
 
 namespace magazin {
 
@@ -24,14 +25,17 @@ constexpr char CtrlZ = 26;
 // The first carriage return in [start, stop), or nothing. Most lines are short, and a call of
 // memchr for each costs more than the line itself: the first 64 bytes are looked at here at
 // once, without a branch, and only a longer line goes on to memchr. The buffer has room behind
-// its end, so these 64 bytes can always be loaded; what lies past `stop` is masked off.
-inline const char* FindCarriageReturn(const char* start, const char* stop) {
+// its end, so these 64 bytes can always be loaded; what lies past `stop` is masked off. With
+// `line_feeds`, a line feed is looked for as well.
+inline const char* FindLineEnd(const char* start, const char* stop, bool line_feeds) {
   const auto length = static_cast<std::size_t>(stop - start);
 #if defined(__SSE2__)
   const __m128i carriage_returns = _mm_set1_epi8(CarriageReturn);
+  const __m128i line_feed_bytes = _mm_set1_epi8(line_feeds ? LineFeed : CarriageReturn);
   auto sixteen = [&](int part) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + 16 * part));
-    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_returns)))};
+    __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, carriage_returns), _mm_cmpeq_epi8(bytes, line_feed_bytes));
+    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(ends))};
   };
   std::uint64_t bits = sixteen(0) | sixteen(1) << 16 | sixteen(2) << 32 | sixteen(3) << 48;
   if (length < 64) bits &= (std::uint64_t{1} << length) - 1;
@@ -39,23 +43,105 @@ inline const char* FindCarriageReturn(const char* start, const char* stop) {
   if (length <= 64) return nullptr;
   start += 64;
 #endif
+  if (line_feeds) {
+    const char* end = std::find_if(start, stop, [](char c) { return c == CarriageReturn || c == LineFeed; });
+    return end == stop ? nullptr : end;
+  }
   return static_cast<const char*>(std::memchr(start, CarriageReturn, static_cast<std::size_t>(stop - start)));
+}
+
+// How many bytes a UTF-8 sequence that starts with `lead` has; 0 for a byte no sequence starts
+// with.
+int SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+constexpr char Unmapped = '?';
+
+// The code page 437 byte of one UTF-8 character. A character whose code would end a line or the
+// text (the graphic forms of CR, LF and Ctrl-Z) cannot have stood in the text of the original,
+// where that code never shows: it becomes '?' too, so that a copy never reads apart differently.
+char CodeFor(char32_t character) {
+  const std::optional<std::uint8_t> code = Cp437Code(character);
+  if (!code) return Unmapped;
+  if (character >= 0x80 && (*code == CarriageReturn || *code == LineFeed || *code == CtrlZ)) return Unmapped;
+  return static_cast<char>(*code);
 }
 
 }  // namespace
 
-TextFile::TextFile(int fd, std::size_t block_size)
-    : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1)), buffer_(block_size_ + ScanSlack) {}
+TextFile::TextFile(std::unique_ptr<VolumeFile> file, std::size_t block_size, TextMode mode)
+    : file_(std::move(file)),
+      block_size_(std::max<std::size_t>(block_size, 1)),
+      mode_(mode),
+      // A UTF-8 block may end with a character cut off, which the next block then starts with.
+      buffer_(block_size_ + (mode.utf8 ? Utf8Carry : 0) + ScanSlack) {
+  if (mode_.utf8) raw_.resize(block_size_ + Utf8Carry);
+}
 
-TextFile::~TextFile() {
-  if (fd_ >= 0) ::close(fd_);
+std::ptrdiff_t TextFile::ReadBlock() {
+  if (mode_.utf8) return ReadUtf8Block();
+  return file_->Read(buffer_.data(), block_size_);
+}
+
+std::ptrdiff_t TextFile::ReadUtf8Block() {
+  for (;;) {
+    // The part of a character cut off last time stands first; together with it no more than a
+    // block is read, so a block of text is never longer than a block of the file but for that.
+    const std::size_t wanted = block_size_ > carried_ ? block_size_ - carried_ : 1;
+    const std::ptrdiff_t got = file_->Read(raw_.data() + carried_, wanted);
+    if (got < 0) return -1;
+    const std::size_t size = carried_ + static_cast<std::size_t>(got);
+    const bool last = got == 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(raw_.data());
+    std::size_t in = 0;
+    std::size_t out = 0;
+    while (in < size) {
+      const int length = SequenceLength(bytes[in]);
+      if (length == 1) {
+        buffer_[out++] = static_cast<char>(bytes[in++]);
+        continue;
+      }
+      if (length == 0) {  // a stray continuation byte, or a lead byte UTF-8 never uses
+        buffer_[out++] = Unmapped;
+        ++in;
+        continue;
+      }
+      const auto need = static_cast<std::size_t>(length);
+      // How many of the bytes after the lead continue it.
+      std::size_t continued = 1;
+      while (continued < need && in + continued < size && (bytes[in + continued] & 0xC0) == 0x80) ++continued;
+      if (continued < need && in + continued == size && !last) break;  // cut off: read on
+      if (continued < need) {  // broken off by another byte, or by the end of the file
+        buffer_[out++] = Unmapped;
+        in += continued;
+        continue;
+      }
+      char32_t character = bytes[in] & (0x7Fu >> need);
+      for (std::size_t i = 1; i < need; ++i) character = character << 6 | (bytes[in + i] & 0x3Fu);
+      static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+      const bool surrogate = character >= 0xD800 && character <= 0xDFFF;
+      const bool valid = character >= Least[need] && character <= 0x10FFFF && !surrogate;
+      const bool byte_order_mark = character == 0xFEFF && at_start_ && in == 0;
+      if (!byte_order_mark) buffer_[out++] = valid ? CodeFor(character) : Unmapped;
+      in += need;
+    }
+    if (in > 0) at_start_ = false;
+    carried_ = size - in;
+    std::memmove(raw_.data(), raw_.data() + in, carried_);
+    if (out > 0 || last) return static_cast<std::ptrdiff_t>(out);
+  }
 }
 
 bool TextFile::Refill() {
   if (eof_) return false;
   begin_ = end_ = 0;
   for (;;) {
-    ssize_t got = ::read(fd_, buffer_.data(), block_size_);
+    const std::ptrdiff_t got = ReadBlock();
     if (got > 0) {
       end_ = static_cast<std::size_t>(got);
       // Nothing after a Ctrl-Z is ever read: the text ends there, so the block ends there too
@@ -64,11 +150,11 @@ bool TextFile::Refill() {
         end_ = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - buffer_.data());
         eof_ = true;
       }
-      return end_ > 0;
+      if (end_ > 0 || eof_) return end_ > 0;
+      continue;
     }
-    if (got < 0 && errno == EINTR) continue;
-    // The descriptor is non-blocking, so a file that would make a read wait (some files of
-    // /proc and /sys look regular) fails here instead: EAGAIN is a read error like any other.
+    // A file that would make a read wait (some files of /proc and /sys look regular) fails in
+    // the volume's read instead: that is a read error like any other.
     if (got < 0) failed_ = true;
     eof_ = true;
     return false;
@@ -80,7 +166,7 @@ TextFile::Status TextFile::ReadLineWith(Take take) {
   if (AtEnd()) return failed_ ? Status::ReadError : Status::PastEnd;
   do {
     const char* start = buffer_.data() + begin_;
-    const char* line_end = FindCarriageReturn(start, buffer_.data() + end_);
+    const char* line_end = FindLineEnd(start, buffer_.data() + end_, mode_.line_feed_ends);
     if (line_end == nullptr) {
       take(std::string_view(start, end_ - begin_));
       begin_ = end_;
@@ -88,8 +174,8 @@ TextFile::Status TextFile::ReadLineWith(Take take) {
     }
     auto part = static_cast<std::size_t>(line_end - start);
     if (part > 0) take(std::string_view(start, part));
-    begin_ += part + 1;  // and the carriage return
-    if (Peek() == LineFeed) ++begin_;
+    begin_ += part + 1;  // and the line end
+    if (*line_end == CarriageReturn && Peek() == LineFeed) ++begin_;
     return Status::Ok;
   } while (Fill());
   // The file ended, or a Ctrl-Z ended the text, within the line: it counts.
@@ -105,11 +191,11 @@ TextFile::Status TextFile::ReadLine(std::string_view& line, std::size_t keep) {
   // handed out where they stand.
   if (begin_ < end_) {
     const char* start = buffer_.data() + begin_;
-    const char* line_end = FindCarriageReturn(start, buffer_.data() + end_);
+    const char* line_end = FindLineEnd(start, buffer_.data() + end_, mode_.line_feed_ends);
     if (line_end != nullptr && line_end + 1 < buffer_.data() + end_) {
       auto length = static_cast<std::size_t>(line_end - start);
       line = std::string_view(start, std::min(length, keep));
-      begin_ += length + (line_end[1] == LineFeed ? 2 : 1);
+      begin_ += length + (line_end[0] == CarriageReturn && line_end[1] == LineFeed ? 2 : 1);
       return Status::Ok;
     }
   }

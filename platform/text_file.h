@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "volume/volume.h"
 
 namespace magazin {
 
@@ -19,20 +22,30 @@ class LineSink {
   ~LineSink() = default;
 };
 
+// How the bytes of a file are taken, for copies of an issue made in later times.
+struct TextMode {
+  // A line feed alone also ends a line, as in copies whose line ends were converted.
+  bool line_feed_ends = false;
+  // The file is UTF-8 and is read as the code page 437 it was made from: each character becomes
+  // its code, one without a code (or a broken sequence) a '?'. A byte order mark at the start is
+  // dropped.
+  bool utf8 = false;
+};
+
 // A line ends at a carriage return, and a line feed right after it belongs to that end; a line
-// feed anywhere else is an ordinary byte. A Ctrl-Z ends the text (and the line it stands in).
-// A last line without a line end counts.
+// feed anywhere else is an ordinary byte, unless TextMode::line_feed_ends makes it an end of its
+// own. A Ctrl-Z ends the text (and the line it stands in). A last line without a line end counts.
 class TextFile {
  public:
   enum class Status { Ok, PastEnd, ReadError };
 
   static constexpr std::size_t DefaultBlockSize = 64 * 1024;
 
-  // Takes an open descriptor of a regular file and closes it when done. The file is read
-  // `block_size` bytes at a time (at least one); a fuzzer or a test sets it small, so that
-  // short inputs already cross many block edges and no large buffer is set up for each.
-  explicit TextFile(int fd, std::size_t block_size = DefaultBlockSize);
-  ~TextFile();
+  // Reads `file` from where it stands, `block_size` bytes at a time (at least one); a fuzzer or
+  // a test sets it small, so that short inputs already cross many block edges and no large
+  // buffer is set up for each.
+  explicit TextFile(std::unique_ptr<VolumeFile> file, std::size_t block_size = DefaultBlockSize,
+                    TextMode mode = {});
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
@@ -53,15 +66,24 @@ class TextFile {
   // Reads the next block once the buffer is used up: false at the end of the file, at a
   // Ctrl-Z, or on a read error.
   bool Refill();
+  // The next bytes of the file as code page 437 into the buffer: how many, 0 at the end, -1 on
+  // a read error.
+  std::ptrdiff_t ReadBlock();
+  std::ptrdiff_t ReadUtf8Block();
   bool Fill() { return begin_ < end_ || Refill(); }
   int Peek() { return Fill() ? static_cast<unsigned char>(buffer_[begin_]) : -1; }
   template <typename Take>
   Status ReadLineWith(Take take);
 
   static constexpr std::size_t ScanSlack = 64;  // room behind a block for the line-end search
-  int fd_;
+  static constexpr std::size_t Utf8Carry = 3;   // the most of a character a block edge can cut off
+  std::unique_ptr<VolumeFile> file_;
   std::size_t block_size_;
+  TextMode mode_;
   std::vector<char> buffer_;
+  std::vector<char> raw_;    // UTF-8 as read, before it becomes code page 437
+  std::size_t carried_ = 0;  // bytes of a character cut off at the end of the last raw block
+  bool at_start_ = true;
   std::string spill_;  // a kept part that did not lie whole in the buffer
   std::size_t begin_ = 0, end_ = 0;
   bool eof_ = false;

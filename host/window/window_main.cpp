@@ -36,12 +36,12 @@ int main(int argc, char** argv) {
   }
   const WindowCall& call = std::get<WindowCall>(parsed);
   std::string errors;
-  const int status = RunSession({call.issue_directory, argv0, !call.no_mouse, &errors},
+  const int status = RunSession({call.issue_directory, argv0, !call.no_mouse, &errors, {call.lf, call.utf8}},
                     [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
                       WindowOptions options;
                       options.aspect = call.aspect;
-                      options.check_dropped = [](const std::string& path) {
-                        std::string failure = CheckIssueDirectory(path);
+                      options.check_dropped = [&](const std::string& path) {
+                        std::string failure = CheckIssuePath(path, argv0);
                         return failure.empty() ? failure : "magazin: " + failure;
                       };
                       std::string failure;

@@ -3,7 +3,7 @@
 
 namespace magazin {
 
-const char* const WindowUsage = "Aufruf: magazin --window [--aspect] [--no-mouse] [HEFTVERZEICHNIS]\n";
+const char* const WindowUsage = "Aufruf: magazin --window [--aspect] [--no-mouse] [--lf] [--utf8] [HEFTVERZEICHNIS]\n";
 
 std::variant<WindowCall, std::string> ParseWindowCall(const std::vector<std::string>& arguments) {
   WindowCall call;
@@ -13,7 +13,12 @@ std::variant<WindowCall, std::string> ParseWindowCall(const std::vector<std::str
       call.aspect = true;
     } else if (argument == "--no-mouse") {
       call.no_mouse = true;
-    } else if (argument.starts_with("--aspect=") || argument.starts_with("--no-mouse=")) {
+    } else if (argument == "--lf") {
+      call.lf = true;
+    } else if (argument == "--utf8") {
+      call.utf8 = true;
+    } else if (argument.starts_with("--aspect=") || argument.starts_with("--no-mouse=") ||
+               argument.starts_with("--lf=") || argument.starts_with("--utf8=")) {
       return "Die Option " + argument.substr(0, argument.find('=')) + " nimmt keinen Wert.";
     } else if (argument.size() > 1 && argument[0] == '-') {
       return "Unbekannte Option " + argument + ".";

@@ -124,26 +124,53 @@ TEST(HeadlessRunTest, LeavingPrintsTheIssueTitle) {
 }
 
 TEST(HeadlessRunTest, ContentsFileProblemsEndWithTheirMessages) {
+  // The original's message, then the line that says what was found and where ("@" stands for
+  // the issue directory).
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
     int status;
-    std::string err;
+    std::string err, hint;
   };
   const std::vector<Case> cases = {
-      {"no contents file", {{"FILE_ID.DIZ", "x\r\n"}}, 1, "Die Datei MAGAZIN.INI konnte nicht gefunden werden...\n"},
-      {"format error", {{"MAGAZIN.INI", CrLf({"Titel", "A.TXT Eins", "--"})}}, 1, "Fehler in MAGAZIN.INI...\n"},
-      {"title only", {{"MAGAZIN.INI", CrLf({"Titel"})}}, 3, "Error 62 at pgm-ctr: 1240\n"},
+      {"no contents file", {{"FILE_ID.DIZ", "x\r\n"}}, 1, "Die Datei MAGAZIN.INI konnte nicht gefunden werden...\n",
+       "Gesucht in @ nach MAGAZIN.INI"},
+      {"format error", {{"MAGAZIN.INI", CrLf({"Titel", "A.TXT Eins", "--"})}}, 1, "Fehler in MAGAZIN.INI...\n",
+       "MAGAZIN.INI, Zeile 3: nach dem Dateinamen -- fehlt der Titel"},
+      {"a tab for the blank", {{"MAGAZIN.INI", CrLf({"Titel", "", "A.TXT\tEins"})}}, 1, "Fehler in MAGAZIN.INI...\n",
+       "MAGAZIN.INI, Zeile 3: zwischen Dateiname und Titel steht ein Tabulator"},
+      {"title only", {{"MAGAZIN.INI", CrLf({"Titel"})}}, 3, "Error 62 at pgm-ctr: 1240\n",
+       "MAGAZIN.INI, Zeile 1: nach dem Titel des Hefts endet die Datei, es fehlt der erste Eintrag"},
+      {"line ends without CR", {{"MAGAZIN.INI", "Titel\nA.TXT Eins\n"}}, 3, "Error 62 at pgm-ctr: 1240\n",
+       "MAGAZIN.INI hat Zeilenenden ohne CR: mit --lf lesen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDirectory issue;
     for (const auto& [name, bytes] : c.files) issue.Write(name, bytes);
     ProgramRun run = RunProgram({"--headless", "--input", "Down Esc", issue.Path().string()});
+    std::string hint = c.hint;
+    if (std::size_t at = hint.find('@'); at != std::string::npos) hint.replace(at, 1, issue.Path().string());
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, c.err + "magazin: " + hint + "\n");
     EXPECT_EQ(run.out, "");
   }
+}
+
+TEST(HeadlessRunTest, ArticlesOfAConvertedCopyAreNamedAfterLeaving) {
+  TempDirectory issue;
+  issue.Write("MAGAZIN.INI", CrLf({"Titel", "A.TXT Eins", "B.TXT Zwei", "C.TXT Drei", "D.TXT Vier", "E.TXT F\x81nf"}));
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) issue.Write(name, "Zeile\nZeile\n");
+  issue.Write("E.TXT", "Gr\xC3\xBC\xC3\x9F" "e\r\n");
+  ProgramRun run = RunProgram({"--headless", "--input", "Esc", issue.Path().string()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Titel\n");
+  EXPECT_EQ(run.err,
+            "magazin: A.TXT hat Zeilenenden ohne CR: mit --lf lesen\n"
+            "magazin: B.TXT hat Zeilenenden ohne CR: mit --lf lesen\n"
+            "magazin: C.TXT hat Zeilenenden ohne CR: mit --lf lesen\n"
+            "magazin: (und 2 weitere Dateien ebenso)\n");
+  EXPECT_EQ(RunProgram({"--headless", "--lf", "--utf8", "--input", "Esc", issue.Path().string()}).err, "");
 }
 
 TEST(HeadlessRunTest, ProgramNameChoosesTheContentsFile) {

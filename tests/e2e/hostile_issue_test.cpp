@@ -428,7 +428,11 @@ TEST_F(HostileIssueTest, ContentsFileOfAnOddKind) {
     c.make(NewIssue().Path() / "MAGAZIN.INI");
     Outcome run = RunOnIssue({"--headless"});
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.err);
+    // The original's message first; what the reader adds after it is tested with the hints.
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "");
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-// DOS names on the host: wildcard matching, paths under the issue directory, what counts as a file.
+// DOS names on a volume: wildcard matching, paths under the drive's root, what counts as a file, one listing.
 #include "platform/dos_names.h"
 
 #include <fcntl.h>
@@ -16,6 +16,10 @@
 
 #include "fake_machine.h"
 #include "platform/dos.h"
+#include "platform/runtime_files.h"
+#include "volume/directory_volume.h"
+#include "volume/memory_tree.h"
+#include "volume/sub_volume.h"
 
 namespace magazin {
 namespace {
@@ -85,34 +89,62 @@ TEST(DosNamesTest, MatchesPatternsAsFindFirstDoes) {
   }
 }
 
-// An issue directory inside a parent that holds a file the program must never reach.
-class DosTreeTest : public ::testing::Test {
+// The same issue twice: a directory on the host inside a parent holding a file the program must
+// never reach, and the tree an archive of that parent gives, its issue directory as the drive.
+// In the archive, links are not files.
+enum class Drive { Directory, Archive };
+
+std::string DriveName(const ::testing::TestParamInfo<Drive>& info) {
+  return info.param == Drive::Directory ? "Directory" : "Archive";
+}
+
+MemoryTree::Opener Bytes(const std::string& text) {
+  return [text](int&) { return MemoryFile(std::make_shared<const std::vector<char>>(text.begin(), text.end())); };
+}
+
+class DosTreeTest : public ::testing::TestWithParam<Drive> {
  protected:
   DosTreeTest() : root_(outer_.Path() / "issue") {
-    outer_.Write("OUT.TXT", "outside\r\n");
-    outer_.Write("issue/INHALT.TXT", "inhalt\r\n");
-    outer_.Write("issue/B.DOC", "b\r\n");
-    outer_.Write("issue/Sub/Artikel.txt", "artikel\r\n");
-    outer_.Write("issue/Sub/deeper/X.TXT", "x\r\n");
-    outer_.Write("issue/.hidden.txt", "hidden\r\n");
-    outer_.Write("issue/ä.txt", "umlaut\r\n");
-    std::filesystem::create_directory(root_ / "dir.txt");
-    EXPECT_EQ(::mkfifo((root_ / "fifo.txt").c_str(), 0644), 0);
-    std::filesystem::create_symlink("nowhere.txt", root_ / "dangling.txt");
-    std::filesystem::create_symlink("loop.txt", root_ / "loop.txt");
-    std::filesystem::create_symlink("INHALT.TXT", root_ / "link.txt");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"OUT.TXT", "outside\r\n"},         {"issue/INHALT.TXT", "inhalt\r\n"},
+        {"issue/B.DOC", "b\r\n"},            {"issue/Sub/Artikel.txt", "artikel\r\n"},
+        {"issue/Sub/deeper/X.TXT", "x\r\n"}, {"issue/.hidden.txt", "hidden\r\n"},
+        {"issue/ä.txt", "umlaut\r\n"},       {"issue/dup.txt", "klein\r\n"},
+        {"issue/DUP.TXT", "GROSS\r\n"},
+    };
+    if (GetParam() == Drive::Directory) {
+      for (const auto& [name, bytes] : files) outer_.Write(name, bytes);
+      std::filesystem::create_directory(root_ / "dir.txt");
+      EXPECT_EQ(::mkfifo((root_ / "fifo.txt").c_str(), 0644), 0);
+      std::filesystem::create_symlink("nowhere.txt", root_ / "dangling.txt");
+      std::filesystem::create_symlink("loop.txt", root_ / "loop.txt");
+      std::filesystem::create_symlink("INHALT.TXT", root_ / "link.txt");
+      volume_ = std::make_shared<DirectoryVolume>(root_.string());
+    } else {
+      auto tree = std::make_shared<MemoryTree>();
+      for (const auto& [name, bytes] : files) tree->AddFile(name, Bytes(bytes));
+      tree->AddDirectory("issue/dir.txt");
+      for (const char* other : {"issue/fifo.txt", "issue/dangling.txt", "issue/loop.txt", "issue/link.txt"}) {
+        tree->AddOther(other);
+      }
+      volume_ = std::make_shared<SubVolume>(tree, VolumePath{"issue"});
+    }
   }
 
   bool Finds(const std::string& name) const {
-    Dos dos(root_.string(), {});
+    Dos dos(volume_, {});
     return dos.FindFirst(name);
   }
+  bool OnDisk() const { return GetParam() == Drive::Directory; }
 
   TempDirectory outer_;
   std::filesystem::path root_;
+  std::shared_ptr<Volume> volume_;
 };
 
-TEST_F(DosTreeTest, FindsOnlyRegularFilesUnderTheRoot) {
+INSTANTIATE_TEST_SUITE_P(Drives, DosTreeTest, ::testing::Values(Drive::Directory, Drive::Archive), DriveName);
+
+TEST_P(DosTreeTest, FindsOnlyRegularFilesUnderTheRoot) {
   struct Case {
     const char* name;
     bool found;
@@ -149,14 +181,13 @@ TEST_F(DosTreeTest, FindsOnlyRegularFilesUnderTheRoot) {
       {"FIFO.TXT", false},
       {"DANGLING.TXT", false},
       {"LOOP.TXT", false},
-      {"LINK.TXT", true},
       {".HIDDEN.TXT", false},
       {"*.TXT", true},
       {"*.DOC", true},
       {"*", false},           // no file without an extension; Sub is a directory
-      {"D*.TXT", false},      // dir.txt and dangling.txt are both there, neither a file
+      {"D*.TXT", true},       // DUP.TXT; dir.txt and dangling.txt are there too, neither a file
+      {"DI*.TXT", false},
       {"F*.*", false},
-      {"L*.TXT", true},
       {".H*.*", false},
       {"S?B\\ARTIKEL.TXT", false},  // wildcards only in the last component
       {"SUB\\A*.*", true},
@@ -166,23 +197,31 @@ TEST_F(DosTreeTest, FindsOnlyRegularFilesUnderTheRoot) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Finds(c.name), c.found);
   }
+  // A link to a regular file is followed on the host; in an archive it is no file.
+  EXPECT_EQ(Finds("LINK.TXT"), OnDisk());
+  EXPECT_EQ(Finds("L*.TXT"), OnDisk());
 }
 
-TEST_F(DosTreeTest, ResolvesToTheFirstMatchInNameOrder) {
-  EXPECT_EQ(ResolveDosName(root_.string(), "*.TXT"), (root_ / "INHALT.TXT").string());
-  EXPECT_EQ(ResolveDosName(root_.string(), "sub\\artikel.txt"), (root_ / "Sub" / "Artikel.txt").string());
-  EXPECT_EQ(ResolveDosName(root_.string(), "..\\..\\b.doc"), (root_ / "B.DOC").string());
+TEST_P(DosTreeTest, ResolvesToTheFirstMatchInNameOrder) {
+  DosNames names(*volume_);
+  EXPECT_EQ(names.Resolve("*.TXT"), (VolumePath{"DUP.TXT"}));
+  EXPECT_EQ(names.Resolve("I*.TXT"), (VolumePath{"INHALT.TXT"}));
+  EXPECT_EQ(names.Resolve("sub\\artikel.txt"), (VolumePath{"Sub", "Artikel.txt"}));
+  EXPECT_EQ(names.Resolve("..\\..\\b.doc"), (VolumePath{"B.DOC"}));
+  // Two names equal but for case: the first in name order, whichever case is asked for.
+  EXPECT_EQ(names.Resolve("dup.txt"), (VolumePath{"DUP.TXT"}));
+  EXPECT_EQ(names.Resolve("Dup.Txt"), (VolumePath{"DUP.TXT"}));
+  EXPECT_EQ(names.Resolve("\x84.txt"), (VolumePath{"ä.txt"}));
 }
 
-TEST_F(DosTreeTest, OpenTextErrors) {
-  Dos dos(root_.string(), {});
+TEST_P(DosTreeTest, OpenTextErrors) {
+  Dos dos(volume_, {});
   struct Case {
     const char* name;
     int result;
   };
   const std::vector<Case> cases = {
       {"INHALT.TXT", 0},
-      {"LINK.TXT", 0},
       {"NICHTDA.TXT", Dos::FileNotFound},
       {"INHALT.*", Dos::FileNotFound},  // opening takes the name as it stands
       {"*.TXT", Dos::FileNotFound},
@@ -197,6 +236,51 @@ TEST_F(DosTreeTest, OpenTextErrors) {
     EXPECT_EQ(dos.OpenText(c.name), c.result);
     EXPECT_EQ(dos.TextOpen(), c.result == 0);
   }
+  EXPECT_EQ(dos.OpenText("LINK.TXT"), OnDisk() ? 0 : Dos::FileNotFound);
+  ASSERT_EQ(dos.OpenText("dup.txt"), 0);
+  std::string line;
+  ASSERT_EQ(dos.ReadLine(line, WholeLine), TextFile::Status::Ok);
+  EXPECT_EQ(line, "GROSS");
+}
+
+// Counts how often the directories of a volume are listed.
+class CountingVolume final : public Volume {
+ public:
+  explicit CountingVolume(std::shared_ptr<Volume> volume) : volume_(std::move(volume)) {}
+  const std::vector<VolumeEntry>* List(const VolumePath& directory) override {
+    ++lists;
+    return volume_->List(directory);
+  }
+  std::unique_ptr<VolumeFile> Open(const VolumePath& file, int& error) override { return volume_->Open(file, error); }
+  int lists = 0;
+
+ private:
+  std::shared_ptr<Volume> volume_;
+};
+
+TEST(DosNamesTest, ALargeDirectoryIsListedOnceForEveryName) {
+  // Far past what a listing was once kept up to: every name, found or not, costs no new listing.
+  TempDirectory dir;
+  constexpr int Files = 30000;
+  for (int i = 0; i < Files; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".TXT";
+    const int fd = ::open((dir.Path() / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  dir.Write("SUB/ARTIKEL.TXT", "a\r\n");
+  auto counting = std::make_shared<CountingVolume>(std::make_shared<DirectoryVolume>(dir.Path().string()));
+  Dos dos(counting, {});
+  for (int i = 0; i < Files; i += 97) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(dos.FindFirst("f" + std::to_string(i) + ".txt"));
+  }
+  EXPECT_FALSE(dos.FindFirst("F30000.TXT"));
+  EXPECT_FALSE(dos.FindFirst("F1.TX"));
+  EXPECT_TRUE(dos.FindFirst("F2999?.*"));
+  EXPECT_TRUE(dos.FindFirst("sub\\artikel.txt"));
+  EXPECT_EQ(dos.OpenText("SUB\\ARTIKEL.TXT"), 0);
+  EXPECT_EQ(counting->lists, 2) << "the root and SUB, each once";
 }
 
 // Runs `body` in a forked child and gives back what it wrote. Root reads a file whatever its
@@ -227,7 +311,8 @@ std::optional<std::string> AsUnprivilegedChild(const std::function<std::string()
   return report;
 }
 
-TEST_F(DosTreeTest, OpenTextOfAnUnreadableFileIsPermissionDenied) {
+TEST_P(DosTreeTest, OpenTextOfAnUnreadableFileIsPermissionDenied) {
+  if (!OnDisk()) GTEST_SKIP() << "permission bits are the host's";
   std::filesystem::path file = outer_.Write("issue/GESPERRT.TXT", "geheim\r\n");
   ASSERT_EQ(::chmod(file.c_str(), 0), 0);
   // The unprivileged user must reach the issue directory to find the file there.
@@ -236,7 +321,7 @@ TEST_F(DosTreeTest, OpenTextOfAnUnreadableFileIsPermissionDenied) {
                                  std::filesystem::perm_options::add);
   }
   const std::optional<std::string> report = AsUnprivilegedChild([&] {
-    Dos dos(root_.string(), {});
+    Dos dos(std::make_shared<DirectoryVolume>(root_.string()), {});
     const bool found = dos.FindFirst("GESPERRT.TXT");
     const int opened = dos.OpenText("GESPERRT.TXT");
     return "found " + std::to_string(found) + ", opened " + std::to_string(opened) + ", open " +

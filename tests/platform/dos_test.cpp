@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "volume/directory_volume.h"
+
 namespace magazin {
 namespace {
 
@@ -78,7 +80,7 @@ TEST(DosProgramPathTest, FromArgv0AndTheCurrentDirectory) {
 
 TEST(DosMemoryTest, ThePspPointsAtTheEnvironmentBlock) {
   std::vector<std::uint8_t> block = BuildEnvironmentBlock({"COMSPEC=C:\\COMMAND.COM"}, "C:\\MAGAZIN.EXE");
-  Dos dos(".", block);
+  Dos dos(std::make_shared<DirectoryVolume>("."), block);
   std::uint16_t psp = dos.GetPspSegment();
   std::uint16_t environment = dos.ReadMemoryWord(psp, Dos::PspEnvironmentOffset);
   EXPECT_EQ(environment, Dos::EnvironmentSegment);

@@ -1,18 +1,18 @@
 // Text lines as DOS's run-time reads them: CR ends a line, CR LF is one end, Ctrl-Z ends the text.
 #include "platform/text_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fake_machine.h"
 #include "platform/dos.h"
 #include "platform/runtime_files.h"
+#include "volume/directory_volume.h"
+#include "volume/memory_tree.h"
 
 namespace magazin {
 namespace {
@@ -24,23 +24,19 @@ struct Reading {
   TextFile::Status last = TextFile::Status::Ok;  // what the read after the last line gave
 };
 
-// The files the tests read: anonymous files in memory, and a directory for what DOS opens.
+// The files the tests read: files in memory, and a directory for what DOS opens.
 class TextFileTest : public ::testing::Test {
  protected:
-  // `bytes` as a regular file, open for reading at its start.
-  static int Open(const std::string& bytes) {
-    int fd = ::memfd_create("text-file-test", MFD_CLOEXEC);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::lseek(fd, 0, SEEK_SET);
-    return fd;
+  // `bytes` as a file, open for reading at its start.
+  static std::unique_ptr<VolumeFile> Open(const std::string& bytes) {
+    return MemoryFile(std::make_shared<const std::vector<char>>(bytes.begin(), bytes.end()));
   }
 
   // Reads `bytes` from a file in blocks of `block` bytes until a read fails, and checks on the
   // way that AtEnd() tells in advance exactly when that happens.
   Reading ReadAll(const std::string& bytes, std::size_t keep = WholeLine,
-                  std::size_t block = TextFile::DefaultBlockSize) {
-    TextFile file(Open(bytes), block);
+                  std::size_t block = TextFile::DefaultBlockSize, TextMode mode = {}) {
+    TextFile file(Open(bytes), block, mode);
     Reading reading;
     for (int guard = 0; guard < 1000; ++guard) {
       bool at_end = file.AtEnd();
@@ -201,19 +197,129 @@ TEST_F(TextFileTest, ALineIsHandedOverInPiecesOfAtMostABlock) {
   }
 }
 
+// Gives its bytes, then fails, as a bad sector or a damaged entry of an archive does.
+class FailingFile final : public VolumeFile {
+ public:
+  explicit FailingFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+    if (bytes_.empty()) return -1;
+    const std::size_t count = std::min(size, bytes_.size());
+    std::memcpy(buffer, bytes_.data(), count);
+    bytes_.erase(0, count);
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+ private:
+  std::string bytes_;
+};
+
 TEST_F(TextFileTest, AReadErrorIsNotTheEndOfTheText) {
-  // Reading a directory fails on the host; that must come back as a read error.
-  int fd = ::open(dir_.Path().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(fd, 0);
-  TextFile file(fd);
-  std::string line;
-  EXPECT_EQ(file.ReadLine(line, WholeLine), TextFile::Status::ReadError);
-  EXPECT_TRUE(file.Failed());
+  for (TextMode mode : {TextMode{}, TextMode{.line_feed_ends = true, .utf8 = true}}) {
+    SCOPED_TRACE(mode.utf8 ? "UTF-8" : "code page 437");
+    TextFile file(std::make_unique<FailingFile>("eins\r\nzw"), 4, mode);
+    std::string line;
+    EXPECT_EQ(file.ReadLine(line, WholeLine), TextFile::Status::Ok);
+    EXPECT_EQ(line, "eins");
+    EXPECT_FALSE(file.Failed());
+    EXPECT_EQ(file.ReadLine(line, WholeLine), TextFile::Status::ReadError) << "the line broken off";
+    EXPECT_TRUE(file.Failed());
+    EXPECT_TRUE(file.AtEnd());
+  }
+}
+
+TEST_F(TextFileTest, WithLineFeedEndsEachOfLfCrLfAndCrEndsOneLine) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"one\ntwo\nthree\n", {"one", "two", "three"}},
+      {"one\ntwo", {"one", "two"}},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"\n", {""}},
+      {"\n\n", {"", ""}},
+      {"a\r\n\nb", {"a", "", "b"}},   // CR LF is one end, the LF after it another
+      {"a\n\rb", {"a", "", "b"}},      // LF CR is two
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"a\nb\x1a" "c\nd", {"a", "b"}},
+      {"\x1a\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    for (std::size_t block : {TextFile::DefaultBlockSize, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      for (std::size_t keep : {WholeLine, std::size_t{1}}) {
+        std::vector<std::string> kept = c.lines;
+        for (std::string& line : kept) line = line.substr(0, keep);
+        Reading reading = ReadAll(c.bytes, keep, block, {.line_feed_ends = true});
+        EXPECT_EQ(reading.lines, kept) << "in blocks of " << block << ", keeping " << keep;
+        EXPECT_EQ(reading.last, TextFile::Status::PastEnd);
+      }
+    }
+  }
+  // Past the first 64 bytes of a line the search goes on another way; it finds a LF there too.
+  const std::string long_line(200, 'x');
+  EXPECT_EQ(ReadAll(long_line + "\n" + long_line + "\nz", WholeLine, TextFile::DefaultBlockSize,
+                    {.line_feed_ends = true})
+                .lines,
+            (std::vector<std::string>{long_line, long_line, "z"}));
+}
+
+TEST_F(TextFileTest, Utf8IsReadAsCodePage437) {
+  struct Case {
+    std::string bytes;
+    std::string text;  // code page 437
+  };
+  const std::vector<Case> cases = {
+      {"Grüße\r\n", "Gr\x81\xE1" "e"},
+      {"Ä Ö Ü ä ö ü ß é", "\x8E \x99 \x9A \x84 \x94 \x81 \xE1 \x82"},
+      {"╔═╗║░▒▓█", "\xC9\xCD\xBB\xBA\xB0\xB1\xB2\xDB"},
+      {"½ ¼ ° ± ² · ■", "\xAB \xAC \xF8 \xF1 \xFD \xFA \xFE"},
+      {"☺☻♥§¶⌂", "\x01\x02\x03\x15\x14\x7F"},
+      {"\xC2\xA0", "\xFF"},
+      {"a\tb", "a\tb"},
+      // No code page 437 code, or no UTF-8 at all: a '?' for each character.
+      {"€ – “x”", "? ? ?x?"},
+      {"日本", "??"},
+      {"\xF0\x9F\x98\x80", "?"},     // a character past the first 64 K
+      {"a\xFF" "b", "a?b"},             // a byte UTF-8 never holds
+      {"a\x84" "b", "a?b"},             // code page 437 read as UTF-8
+      {"a\xC3", "a?"},                 // cut off by the end of the file
+      {"a\xE2\x95" "b", "a?b"},        // broken off by another character
+      {"\xC0\x80\xE0\x80\x80", "???"},  // long forms of NUL
+      {"\xED\xA0\x80", "?"},          // a surrogate
+      {"\xEF\xBB\xBF" "abc", "abc"},   // the byte order mark at the start is dropped
+      {"a\xEF\xBB\xBF", "a?"},        // elsewhere it is a character without a code
+      // The graphic forms of LF, CR and Ctrl-Z never stood in an original's text.
+      {"◙♪→", "???"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    // Every character cut at every place by a block edge.
+    for (std::size_t block : {TextFile::DefaultBlockSize, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                              std::size_t{4}, std::size_t{5}}) {
+      Reading reading = ReadAll(c.bytes, WholeLine, block, {.utf8 = true});
+      EXPECT_EQ(reading.lines, (std::vector<std::string>{c.text})) << "in blocks of " << block;
+      EXPECT_EQ(reading.last, TextFile::Status::PastEnd);
+    }
+  }
+}
+
+TEST_F(TextFileTest, Utf8LinesKeepTheirEndsAcrossBlockEdges) {
+  // "ü" is two bytes in the file and one in the text: lines and their ends fall where the
+  // text has them, however the file's blocks cut the characters.
+  const std::string file = "über\r\nMüll\nü\rÜ\x1a" "ü";
+  for (std::size_t block = 1; block <= 12; ++block) {
+    SCOPED_TRACE(::testing::Message() << "blocks of " << block);
+    EXPECT_EQ(ReadAll(file, WholeLine, block, {.utf8 = true}).lines,
+              (std::vector<std::string>{"\x81" "ber", "M\x81ll\n\x81", "\x9A"}));
+    EXPECT_EQ(ReadAll(file, 2, block, {.line_feed_ends = true, .utf8 = true}).lines,
+              (std::vector<std::string>{"\x81" "b", "M\x81", "\x81", "\x9A"}));
+  }
 }
 
 TEST_F(TextFileTest, DosReadsTheOpenFile) {
   dir_.Write("ARTIKEL.TXT", "Titel\r\nZeile\r\n\x1a");
-  Dos dos(dir_.Path().string(), {});
+  Dos dos(std::make_shared<DirectoryVolume>(dir_.Path().string()), {});
   std::string line;
   EXPECT_TRUE(dos.AtEnd()) << "no file open";
   EXPECT_EQ(dos.ReadLine(line, WholeLine), TextFile::Status::PastEnd);

@@ -13,9 +13,15 @@ namespace {
 
 using testing::TempDirectory;
 
+MachineConfig ConfigOn(const TempDirectory& dir) {
+  MachineConfig config;
+  config.issue_directory = dir.Path().string();
+  return config;
+}
+
 class VgaPictureTest : public ::testing::Test {
  protected:
-  VgaPictureTest() : machine(MachineConfig{.issue_directory = dir.Path().string(), .environment = {}, .mouse_installed = true, .rom_font = {}}) {
+  VgaPictureTest() : machine(ConfigOn(dir)) {
     // Glyph 0x41: only its rightmost column set; glyph 0xC4 the same; 14 lines each.
     std::vector<std::uint8_t> table(256 * 14, 0);
     for (int line = 0; line < 14; ++line) {

@@ -432,8 +432,11 @@ TEST(TerminalRunTest, EndsBeforeTheFirstWaitLeaveTheTerminalUntouched) {
     std::string printed;
   };
   const std::vector<Case> cases = {
-      {faulty.Path().string(), ExitIssueError, "Fehler in MAGAZIN.INI...\r\n"},
-      {empty.Path().string(), ExitIssueError, "Die Datei MAGAZIN.INI konnte nicht gefunden werden...\r\n"},
+      {faulty.Path().string(), ExitIssueError,
+       "Fehler in MAGAZIN.INI...\r\nmagazin: MAGAZIN.INI, Zeile 2: nach dem Dateinamen OHNELEERZEICHEN fehlt der Titel\r\n"},
+      {empty.Path().string(), ExitIssueError,
+       "Die Datei MAGAZIN.INI konnte nicht gefunden werden...\r\nmagazin: Gesucht in " + empty.Path().string() +
+           " nach MAGAZIN.INI\r\n"},
       {"/gibt/es/nicht", ExitUsage, "magazin: Das Heftverzeichnis /gibt/es/nicht gibt es nicht.\r\n"},
   };
   for (const Case& c : cases) {

@@ -448,7 +448,7 @@ TEST_F(WindowHostTest, ADroppedFolderOpensInPlaceOfTheRunningIssue) {
   ::testing::internal::CaptureStdout();
   const int status = RunSession({Klein, "magazin", true}, [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
     WindowOptions options = script.Options();
-    options.check_dropped = [](const std::string& path) { return CheckIssueDirectory(path); };
+    options.check_dropped = [](const std::string& path) { return CheckIssuePath(path, "magazin"); };
     std::unique_ptr<WindowHost> host = Open(std::move(options));
     window = host.get();
     script.Attach(*host);

@@ -1,0 +1,133 @@
+// The volume behind DOS on a very large issue directory: 200,000 files, 100 of them in the
+// contents file. The start-up against listing the directory with `ls -f`, and opening an article.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "app/main_sequence.h"
+#include "core/program_state.h"
+#include "host/rom_font.h"
+#include "platform/machine.h"
+#include "platform/program_end.h"
+#include "viewer/show_article.h"
+#include "volume/directory_volume.h"
+
+namespace magazin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Files = 200000;
+constexpr int Entries = 100;
+
+std::string ArticleName(int number) { return "A" + std::to_string(number) + ".TXT"; }
+
+// Made once and kept in /tmp for later runs: making 200,000 files takes longer than all the
+// benchmarks together. A marker written last says the directory is whole.
+const fs::path& LargeIssue() {
+  static const fs::path issue = [] {
+    const fs::path path = fs::temp_directory_path() / "magazin-volume-bench";
+    const fs::path whole = path / ".whole";
+    if (fs::exists(whole)) return path;
+    fs::remove_all(path);
+    fs::create_directories(path);
+    std::string contents = "Heft mit 200000 Dateien\r\n";
+    for (int i = 1; i <= Entries; ++i) {
+      contents += ArticleName(i * (Files / Entries)) + " Artikel Nummer " + std::to_string(i) + "\r\n";
+    }
+    std::ofstream(path / "MAGAZIN.INI", std::ios::binary) << contents;
+    std::ofstream(path / "FILE_ID.DIZ", std::ios::binary) << "Sehr viele Dateien\r\n";
+    const std::string article = "Eine Zeile.\r\nNoch eine.\r\n";
+    for (int i = 1; i <= Files; ++i) {
+      const std::string name = (path / ArticleName(i)).string();
+      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || ::write(fd, article.data(), article.size()) != static_cast<ssize_t>(article.size())) std::abort();
+      ::close(fd);
+    }
+    std::ofstream(whole) << "";
+    return path;
+  }();
+  return issue;
+}
+
+// Ends a run at the first wait for input.
+class StopAtFirstPoll final : public InputHost {
+ public:
+  void Poll(Machine&, PollKind) override { throw ProgramEnd{ExitLeft}; }
+};
+
+MachineConfig ConfigFor(const fs::path& issue) {
+  static const RomFont font = MakeRomFont();
+  MachineConfig config;
+  config.issue_directory = issue.string();
+  config.environment = BuildEnvironmentBlock({"PATH=C:\\DOS"}, "C:\\MAGAZIN.EXE");
+  config.rom_font = font;
+  return config;
+}
+
+void Run(benchmark::State& state, const std::string& command) {
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
+  }
+}
+
+// What the start-up is measured against: the directory listed once, unsorted, by a process.
+void BM_LsF(benchmark::State& state) { Run(state, "ls -f " + LargeIssue().string() + " > /dev/null"); }
+BENCHMARK(BM_LsF)->Unit(benchmark::kMillisecond);
+
+// The real program, headless, from its start to the menu's first wait, where it ends.
+void BM_ProgramStartUp(benchmark::State& state) {
+  Run(state, std::string(MAGAZIN_PROGRAM) + " --headless " + LargeIssue().string() + " > /dev/null");
+}
+BENCHMARK(BM_ProgramStartUp)->Unit(benchmark::kMillisecond);
+
+// The same in this process: a new machine on the directory up to the menu's first wait.
+void BM_StartUpToFirstWait(benchmark::State& state) {
+  const MachineConfig config = ConfigFor(LargeIssue());
+  for (auto _ : state) {
+    Machine machine(config);
+    StopAtFirstPoll host;
+    machine.SetHost(&host);
+    Program program(machine);
+    try {
+      RunMainSequence(program);
+    } catch (const ProgramEnd& end) {
+      if (end.status != ExitLeft) state.SkipWithError("the start-up did not reach the menu");
+    }
+  }
+}
+BENCHMARK(BM_StartUpToFirstWait)->Unit(benchmark::kMillisecond);
+
+// One article opened after the start-up, up to its first wait: the listing is kept, so this is
+// a lookup and the article's own lines.
+void BM_OpenArticle(benchmark::State& state) {
+  Machine machine(ConfigFor(LargeIssue()));
+  StopAtFirstPoll host;
+  machine.SetHost(&host);
+  Program program(machine);
+  try {
+    RunMainSequence(program);
+  } catch (const ProgramEnd&) {
+  }
+  int number = 0;
+  for (auto _ : state) {
+    // A different article each time, all of them among the 200,000.
+    const std::string name = ArticleName((number++ % Entries + 1) * (Files / Entries) - 7);
+    try {
+      ShowArticle(program, name);
+    } catch (const ProgramEnd&) {
+    }
+  }
+}
+BENCHMARK(BM_OpenArticle)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace magazin
+
+BENCHMARK_MAIN();

@@ -1,0 +1,214 @@
+// What a command-line path names: a directory, an archive (by content, not name), a directory
+// inside an archive in any case, an archive inside an archive, and which directory is the issue.
+#include "volume/open_issue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fake_machine.h"
+#include "volume/memory_tree.h"
+#include "volume/sub_volume.h"
+
+namespace magazin {
+namespace {
+
+using testing::TempDirectory;
+namespace fs = std::filesystem;
+
+const std::string Klein = MAGAZIN_FIXTURES "/klein";
+const std::vector<std::string> ContentsNames = {"MAGAZIN.INI"};
+
+bool Have(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool ShellIn(const fs::path& directory, const std::string& command) {
+  return std::system(("cd '" + directory.string() + "' && (" + command + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void CopyIssue(const fs::path& target) {
+  fs::create_directories(target);
+  for (const auto& entry : fs::directory_iterator(Klein)) fs::copy_file(entry.path(), target / entry.path().filename());
+}
+
+std::string ReadAll(Volume& volume, const VolumePath& path) {
+  int error = 0;
+  std::unique_ptr<VolumeFile> file = volume.Open(path, error);
+  if (!file) return "(error " + std::to_string(error) + ")";
+  std::string text;
+  char buffer[512];
+  for (std::ptrdiff_t got; (got = file->Read(buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  return text;
+}
+
+std::string Names(Volume& volume) {
+  const std::vector<VolumeEntry>* entries = volume.List({});
+  if (entries == nullptr) return "(none)";
+  std::string text;
+  for (const VolumeEntry& entry : *entries) text += entry.name + " ";
+  return text;
+}
+
+// What the path opens as: "DISPLAY: NAMES" of the drive's root, or the message with its status.
+std::string Opened(const std::string& path, const std::vector<std::string>& contents_names = ContentsNames) {
+  auto opened = OpenIssuePath(path, contents_names);
+  if (auto* failure = std::get_if<IssuePathFailure>(&opened)) {
+    return "(status " + std::to_string(failure->status) + ") " + failure->message;
+  }
+  OpenedIssue& issue = std::get<OpenedIssue>(opened);
+  return issue.display_name + ": " + Names(*issue.drive);
+}
+
+class OpenIssueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Have("7z")) GTEST_FAIL() << "7z fehlt (scripts/install-deps --all)";
+  }
+  // Packs what `make` put into a fresh folder as a ZIP named `name` in the work directory.
+  std::string Zip(const std::string& name, const std::function<void(const fs::path&)>& make) {
+    const fs::path folder = work.Path() / ("inhalt-" + name);
+    fs::create_directories(folder);
+    make(folder);
+    EXPECT_TRUE(ShellIn(folder, "7z a -tzip ../packed.zip . && mv ../packed.zip '../" + name + "'"));
+    return (work.Path() / name).string();
+  }
+  TempDirectory work;
+};
+
+const char* const KleinNames = "EINS.TXT FILE_ID.DIZ MAGAZIN.INI ZWEI.TXT ";
+
+TEST_F(OpenIssueTest, ADirectoryIsTheIssueAsItIs) {
+  EXPECT_EQ(Opened(Klein), Klein + ": " + KleinNames);
+  EXPECT_EQ(Opened(Klein + "/FEHLT"), "(status 2) Das Heftverzeichnis " + Klein + "/FEHLT gibt es nicht.");
+  EXPECT_EQ(Opened(Klein + "/EINS.TXT"),
+            "(status 2) " + Klein +
+                "/EINS.TXT ist weder ein Heftverzeichnis noch ein Archiv oder Diskettenabbild, das "
+                "magazin lesen kann.");
+}
+
+TEST_F(OpenIssueTest, AnArchiveIsKnownByItsContentAndItsIssueFoundAtAnyDepth) {
+  const std::string at_root = Zip("ausgabe.dat", [](const fs::path& folder) { CopyIssue(folder); });
+  EXPECT_EQ(Opened(at_root), at_root + ": " + KleinNames);
+  const std::string deep = Zip("TIEF.ZIP", [](const fs::path& folder) {
+    CopyIssue(folder / "DISK1" / "HEFT");
+    std::ofstream(folder / "LIESMICH.TXT") << "x";
+  });
+  EXPECT_EQ(Opened(deep), deep + "/DISK1/HEFT: " + KleinNames);
+  // The contents file is found by the names the caller gives, in any case.
+  const std::string other = Zip("ANDERS.ZIP", [](const fs::path& folder) {
+    CopyIssue(folder / "X");
+    fs::rename(folder / "X" / "MAGAZIN.INI", folder / "X" / "heft.ini");
+  });
+  EXPECT_EQ(Opened(other, {"HEFT.INI", "MAGAZIN.INI"}), other + "/X: EINS.TXT FILE_ID.DIZ ZWEI.TXT heft.ini ");
+  // With none, the archive's root: the program misses its contents file there as on disk.
+  EXPECT_EQ(Opened(other), other + ": X ");
+
+  auto opened = OpenIssuePath(deep, ContentsNames);
+  ASSERT_TRUE(std::holds_alternative<OpenedIssue>(opened));
+  OpenedIssue& issue = std::get<OpenedIssue>(opened);
+  EXPECT_EQ(issue.issue_directory, (VolumePath{"DISK1", "HEFT"}));
+  EXPECT_EQ(ReadAll(*issue.drive, {"EINS.TXT"}), FileBytes(fs::path(Klein) / "EINS.TXT"));
+  EXPECT_EQ(ReadAll(*issue.drive, {"..", "LIESMICH.TXT"}), "(error 53)");
+  EXPECT_EQ(ReadAll(*issue.volume, {"LIESMICH.TXT"}), "x");
+}
+
+TEST_F(OpenIssueTest, APathGoesOnInsideTheArchiveInAnyCaseWithEitherSlash) {
+  const std::string two = Zip("ZWEI.ZIP", [](const fs::path& folder) {
+    CopyIssue(folder / "Ausgabe1");
+    CopyIssue(folder / "AUSGABE2" / "HEFT");
+  });
+  const struct {
+    std::string path;
+    std::string opened;
+  } cases[] = {
+      {two + "/Ausgabe1", two + "/Ausgabe1: " + KleinNames},
+      {two + "/ausgabe1/", two + "/Ausgabe1: " + KleinNames},
+      {two + "\\AUSGABE1", two + "/Ausgabe1: " + KleinNames},
+      {two + "/ausgabe2", two + "/AUSGABE2/HEFT: " + KleinNames},
+      {two + "/Ausgabe2\\heft", two + "/AUSGABE2/HEFT: " + KleinNames},
+      {two + "/AUSGABE3", "(status 2) Das Heftverzeichnis " + two + "/AUSGABE3 gibt es nicht."},
+      {two + "/AUSGABE1/EINS.TXT",
+       "(status 2) " + two +
+           "/Ausgabe1/EINS.TXT ist weder ein Heftverzeichnis noch ein Archiv oder Diskettenabbild, "
+           "das magazin lesen kann."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Opened(c.path), c.opened) << c.path;
+}
+
+TEST_F(OpenIssueTest, SeveralIssuesAreListedForTheUserToChoose) {
+  const std::string many = Zip("SAMMLUNG.ZIP", [](const fs::path& folder) {
+    for (int i = 1; i <= 22; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "HEFT%02d", i);
+      CopyIssue(folder / name);
+    }
+  });
+  std::string expected =
+      "(status 2) " + many + " enthält 22 Hefte; magazin öffnet eines, wenn der Pfad zu ihm angegeben ist:";
+  for (int i = 1; i <= 20; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "HEFT%02d", i);
+    expected += "\n  " + many + "/" + name;
+  }
+  expected += "\n  und 2 weitere";
+  EXPECT_EQ(Opened(many), expected);
+  EXPECT_EQ(Opened(many + "/heft07"), many + "/HEFT07: " + KleinNames);
+
+  const std::string two = Zip("ZWEI.ZIP", [](const fs::path& folder) {
+    CopyIssue(folder / "A" / "X");
+    CopyIssue(folder / "A" / "Y");
+  });
+  EXPECT_EQ(Opened(two + "/a"), "(status 2) " + two +
+                                    "/A enthält 2 Hefte; magazin öffnet eines, wenn der Pfad zu ihm "
+                                    "angegeben ist:\n  " +
+                                    two + "/A/X\n  " + two + "/A/Y");
+}
+
+TEST_F(OpenIssueTest, AnArchiveInsideAnArchiveOpensOneLevelDeep) {
+  const std::string inner = Zip("INNEN.ZIP", [](const fs::path& folder) { CopyIssue(folder / "HEFT"); });
+  const std::string outer = Zip("AUSSEN.ZIP", [&](const fs::path& folder) {
+    fs::create_directories(folder / "DISK");
+    fs::copy_file(inner, folder / "DISK" / "INNEN.ZIP");
+  });
+  EXPECT_EQ(Opened(outer + "/disk/innen.zip"), outer + "/DISK/INNEN.ZIP/HEFT: " + KleinNames);
+  EXPECT_EQ(Opened(outer + "/DISK/INNEN.ZIP/heft"), outer + "/DISK/INNEN.ZIP/HEFT: " + KleinNames);
+  const std::string third =
+      Zip("DRITTE.ZIP", [&](const fs::path& folder) { fs::copy_file(outer, folder / "AUSSEN.ZIP"); });
+  EXPECT_EQ(Opened(third + "/AUSSEN.ZIP/DISK/INNEN.ZIP"),
+            "(status 2) " + third +
+                "/AUSSEN.ZIP/DISK/INNEN.ZIP liegt in einem Archiv in einem Archiv: magazin öffnet "
+                "Archive nur eine Ebene tief.");
+}
+
+TEST(SubVolumeTest, ADirectoryBecomesTheRootAndNothingLeadsAboveIt) {
+  auto tree = std::make_shared<MemoryTree>();
+  auto bytes = [](const std::string& text) {
+    return [text](int&) { return MemoryFile(std::make_shared<const std::vector<char>>(text.begin(), text.end())); };
+  };
+  tree->AddFile("HEFT/A.TXT", bytes("a"));
+  tree->AddFile("HEFT/SUB/B.TXT", bytes("b"));
+  tree->AddFile("GEHEIM.TXT", bytes("g"));
+  SubVolume sub(tree, {"HEFT"});
+  EXPECT_EQ(Names(sub), "A.TXT SUB ");
+  EXPECT_EQ(ReadAll(sub, {"SUB", "B.TXT"}), "b");
+  for (const VolumePath& away : {VolumePath{"..", "GEHEIM.TXT"}, VolumePath{"SUB", "..", "..", "GEHEIM.TXT"},
+                                 VolumePath{"../GEHEIM.TXT"}, VolumePath{}, VolumePath{"", "GEHEIM.TXT"}}) {
+    EXPECT_EQ(ReadAll(sub, away), "(error 53)");
+  }
+  EXPECT_EQ(sub.List({".."}), nullptr);
+}
+
+}  // namespace
+}  // namespace magazin

@@ -1,0 +1,36 @@
+// What a command-line path names: an issue directory on disk, or an archive or disk image
+// (recognised by its content), optionally with a directory inside it, and which directory in
+// there is the issue.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "volume/volume.h"
+
+namespace magazin {
+
+struct OpenedIssue {
+  std::shared_ptr<Volume> volume;  // the directory, or the archive or image the issue is in
+  VolumePath issue_directory;      // the issue inside `volume`
+  std::shared_ptr<Volume> drive;   // what DOS sees: `issue_directory` as its root
+  std::string display_name;        // PATH, or PATH/INNER for an issue inside an archive
+};
+
+struct IssuePathFailure {
+  std::string message;  // German, without the program's name before it
+  int status = 2;       // a wrong call
+};
+
+// `path` is a directory on disk, an archive or image file, or such a file followed by a
+// directory inside it ("HEFT.ZIP/ausgabe1", any case, '/' or '\'); an archive inside an archive
+// opens the same way, one level deep. In an archive, the issue is the directory named (its root
+// when none is) if it holds one of `contents_names` (matched in any case), else the one
+// directory below it that does; with none, the directory named, where the program then misses
+// its contents file as on disk. A directory on disk is the issue as it is.
+std::variant<OpenedIssue, IssuePathFailure> OpenIssuePath(const std::string& path,
+                                                          const std::vector<std::string>& contents_names);
+
+}  // namespace magazin
