@@ -4,15 +4,15 @@
 namespace magazin {
 
 const char* const HelpText =
-    "Aufruf: magazin [--no-mouse] [--lf] [--utf8] [--colors=24|256|16|mono]\n"
-    "                [HEFTVERZEICHNIS]\n"
-    "        magazin --window [--aspect] [--no-mouse] [--lf] [--utf8] [HEFTVERZEICHNIS]\n"
+    "Aufruf: magazin [--no-mouse] [--lf] [--utf8] [--colors=24|256|16|mono] [HEFT]\n"
+    "        magazin --window [--aspect] [--no-mouse] [--lf] [--utf8] [HEFT]\n"
     "        magazin --headless [--no-mouse] [--lf] [--utf8] [--input EREIGNISSE]\n"
-    "                [--dump DATEI] [--text DATEI] [--screenshot DATEI.png]\n"
-    "                [HEFTVERZEICHNIS]\n"
+    "                [--dump DATEI] [--text DATEI] [--screenshot DATEI.png] [HEFT]\n"
     "\n"
     "Zeigt ein Heft eines Diskettenmagazins: das Inhaltsverzeichnis und die Artikel.\n"
-    "HEFTVERZEICHNIS ist das Verzeichnis des Hefts (Vorgabe: das aktuelle).\n"
+    "HEFT ist das Verzeichnis des Hefts, ein Archiv (ZIP, LHA, ARJ, RAR, 7z, tar, ...)\n"
+    "oder ein Diskettenabbild, auch ARCHIV/ORDNER für einen Ordner darin\n"
+    "(Vorgabe: das aktuelle Verzeichnis). Entpackt wird nichts auf die Platte.\n"
     "Ohne --headless im Terminal, aus dem magazin gestartet wurde.\n"
     "\n"
     "  --window            in einem Fenster mit den eigenen Zeichen des Hefts\n"

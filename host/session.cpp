@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -14,7 +16,6 @@
 #include "host/issue_hints.h"
 #include "host/rom_font.h"
 #include "host/screen_text.h"
-#include "platform/dos_names.h"
 #include "platform/program_end.h"
 #include "volume/open_issue.h"
 
@@ -40,7 +41,6 @@ std::vector<std::string> HostEnvironment() {
 struct ProgramOutcome {
   int status = ExitLeft;
   std::string contents_file;
-  std::vector<std::string> entry_files;
 };
 
 ProgramOutcome RunProgramFor(Machine& machine) {
@@ -52,20 +52,14 @@ ProgramOutcome RunProgramFor(Machine& machine) {
     outcome.status = end.status;
   }
   outcome.contents_file = program.ContentsFile;
-  for (const std::string& file : program.EntryFiles) {
-    if (!file.empty()) outcome.entry_files.push_back(file);
-  }
   return outcome;
 }
 
-// The first bytes of a file the program names, read through the drive as DOS reads it.
-std::optional<std::string> FirstBytes(Volume& drive, const std::string& dos_name, std::size_t limit) {
-  DosNames names(drive);
-  std::optional<VolumePath> path = names.Resolve(dos_name);
-  if (!path) return std::nullopt;
+// The first bytes of a file of the drive.
+std::string FirstBytes(Volume& drive, const VolumePath& path, std::size_t limit) {
   int error = 0;
-  std::unique_ptr<VolumeFile> file = drive.Open(*path, error);
-  if (!file) return std::nullopt;
+  std::unique_ptr<VolumeFile> file = drive.Open(path, error);
+  if (!file) return {};
   std::string bytes(limit, '\0');
   std::size_t got = 0;
   while (got < limit) {
@@ -79,12 +73,19 @@ std::optional<std::string> FirstBytes(Volume& drive, const std::string& dos_name
 
 bool Holds(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
 // The lines the reader adds after what the program printed, when the issue did not read as it
-// should: the contents file's faulty line, copies with converted line ends or UTF-8 text, where
-// a contents file was looked for.
-std::vector<std::string> HintsAfter(const OpenedIssue& issue, const ProgramOutcome& outcome, const std::string& transcript,
+// should: the contents file's faulty line, files it opened with converted line ends or UTF-8
+// text, where a contents file was looked for. Only files the program opened are looked at again.
+std::vector<std::string> HintsAfter(const OpenedIssue& issue, const ProgramOutcome& outcome, const Machine& machine,
                                     const std::vector<std::string>& names_tried, const TextMode& text_mode) {
   const HintReading reading{text_mode.line_feed_ends, text_mode.utf8};
+  const std::string& transcript = machine.ConsoleTranscript();
   if (outcome.status == ExitIssueError && Holds(transcript, "konnte nicht gefunden werden")) {
     return {MissingContentsHint(issue.display_name, names_tried)};
   }
@@ -93,29 +94,33 @@ std::vector<std::string> HintsAfter(const OpenedIssue& issue, const ProgramOutco
   if (outcome.status == ExitIssueError && Holds(transcript, "Fehler in ")) end = RunEnd::FormatError;
   // Error 62 in the contents file: its code positions are 1200 to 1299.
   if (outcome.status == ExitRunTimeError && Holds(transcript, "Error 62 at pgm-ctr: 12")) end = RunEnd::InputPastEnd;
-  if (end == RunEnd::Other || outcome.contents_file.empty()) return {};
+  if (end == RunEnd::Other) return {};
 
-  constexpr std::size_t HintBytes = 64 * 1024;
+  constexpr std::size_t ContentsBytes = 64 * 1024, TextBytes = 4096;
+  constexpr std::size_t Named = 3;  // files named one by one; the rest are counted
   std::vector<std::string> hints;
-  if (std::optional<std::string> bytes = FirstBytes(*issue.drive, outcome.contents_file, HintBytes)) {
-    hints = ContentsFileHints(outcome.contents_file, *bytes, end, reading);
-  }
-  if (!hints.empty()) return hints;
-  // The contents file reads well; its articles may not. A few are named, the rest counted.
-  constexpr std::size_t Named = 3;
+  std::vector<std::string> file_hints;
   std::size_t more = 0;
-  for (const std::string& article : outcome.entry_files) {
-    std::optional<std::string> bytes = FirstBytes(*issue.drive, article, 4096);
-    std::optional<std::string> hint = bytes ? TextFileHint(article, *bytes, reading) : std::nullopt;
-    if (!hint) continue;
-    if (hints.size() < Named) {
-      hints.push_back(*hint);
-    } else {
-      ++more;
+  for (const VolumePath& path : machine.dos.Opened()) {
+    if (path.empty()) continue;
+    const std::string& name = path.back();
+    if (SameName(name, outcome.contents_file)) {
+      std::vector<std::string> found = ContentsFileHints(name, FirstBytes(*issue.drive, path, ContentsBytes), end, reading);
+      hints.insert(hints.end(), found.begin(), found.end());
+    } else if (std::optional<std::string> hint = TextFileHint(name, FirstBytes(*issue.drive, path, TextBytes), reading)) {
+      if (file_hints.size() < Named) {
+        file_hints.push_back(*hint);
+      } else {
+        ++more;
+      }
     }
   }
-  if (more > 0) hints.push_back("(und " + std::to_string(more) + (more == 1 ? " weitere Datei" : " weitere Dateien") + " ebenso)");
-  return hints;
+  // A contents file that did not read well says what the files it names would say.
+  if (!hints.empty()) return hints;
+  if (more > 0) {
+    file_hints.push_back("(und " + std::to_string(more) + (more == 1 ? " weitere Datei" : " weitere Dateien") + " ebenso)");
+  }
+  return file_hints;
 }
 
 }  // namespace
@@ -207,7 +212,7 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
   } else {
     report(ConsoleText(machine->ConsoleTranscript()));
   }
-  for (const std::string& hint : HintsAfter(*issue, outcome, machine->ConsoleTranscript(), contents_names, call.text_mode)) {
+  for (const std::string& hint : HintsAfter(*issue, outcome, *machine, contents_names, call.text_mode)) {
     report("magazin: " + hint + "\n");
   }
   return written ? status : ExitUsage;

@@ -1,6 +1,8 @@
 // DOS as the program sees it: program segment prefix, environment block, find-first, text files.
 #include "platform/dos.h"
 
+#include <algorithm>
+
 namespace magazin {
 
 namespace {
@@ -91,6 +93,9 @@ int Dos::OpenText(std::string_view name) {
   std::unique_ptr<VolumeFile> file = volume_->Open(*path, error);
   if (file == nullptr) return error == PermissionDenied ? PermissionDenied : FileNotFound;
   file_ = std::make_unique<TextFile>(std::move(file), text_block_size_, text_mode_);
+  if (opened_.size() < OpenedKept && std::find(opened_.begin(), opened_.end(), *path) == opened_.end()) {
+    opened_.push_back(*path);
+  }
   return 0;
 }
 

@@ -54,6 +54,10 @@ class Dos {
   // Opens a text file for reading: 0, or the error number. Whatever the name has turned into by
   // the time it is opened, the open does not wait, and no terminal becomes the controlling one.
   int OpenText(std::string_view name);
+  // The files opened so far, each once, in the order first opened (at most OpenedKept): what
+  // the reader looks at afterwards to say why an issue did not read as it should.
+  static constexpr std::size_t OpenedKept = 256;
+  const std::vector<VolumePath>& Opened() const { return opened_; }
   bool TextOpen() const { return file_ != nullptr; }
   bool AtEnd();
   // Whether a read of the open file has failed.
@@ -78,6 +82,7 @@ class Dos {
   // names of a start-up cost one listing of the issue directory.
   mutable DosNames names_;
   std::unique_ptr<TextFile> file_;
+  std::vector<VolumePath> opened_;
   std::size_t text_block_size_ = TextFile::DefaultBlockSize;
   TextMode text_mode_;
 };

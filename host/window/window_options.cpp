@@ -3,7 +3,7 @@
 
 namespace magazin {
 
-const char* const WindowUsage = "Aufruf: magazin --window [--aspect] [--no-mouse] [--lf] [--utf8] [HEFTVERZEICHNIS]\n";
+const char* const WindowUsage = "Aufruf: magazin --window [--aspect] [--no-mouse] [--lf] [--utf8] [HEFT]\n";
 
 std::variant<WindowCall, std::string> ParseWindowCall(const std::vector<std::string>& arguments) {
   WindowCall call;

@@ -157,12 +157,14 @@ TEST(HeadlessRunTest, ContentsFileProblemsEndWithTheirMessages) {
   }
 }
 
-TEST(HeadlessRunTest, ArticlesOfAConvertedCopyAreNamedAfterLeaving) {
+TEST(HeadlessRunTest, ArticlesOfAConvertedCopyThatWereOpenedAreNamedAfterLeaving) {
   TempDirectory issue;
   issue.Write("MAGAZIN.INI", CrLf({"Titel", "A.TXT Eins", "B.TXT Zwei", "C.TXT Drei", "D.TXT Vier", "E.TXT F\x81nf"}));
   for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) issue.Write(name, "Zeile\nZeile\n");
   issue.Write("E.TXT", "Gr\xC3\xBC\xC3\x9F" "e\r\n");
-  ProgramRun run = RunProgram({"--headless", "--input", "Esc", issue.Path().string()});
+  // Only what the program opened is looked at again: every article, one after the other.
+  const std::string all = "Enter Esc Down Enter Esc Down Enter Esc Down Enter Esc Down Enter Esc Esc";
+  ProgramRun run = RunProgram({"--headless", "--input", all, issue.Path().string()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "Titel\n");
   EXPECT_EQ(run.err,
@@ -170,7 +172,9 @@ TEST(HeadlessRunTest, ArticlesOfAConvertedCopyAreNamedAfterLeaving) {
             "magazin: B.TXT hat Zeilenenden ohne CR: mit --lf lesen\n"
             "magazin: C.TXT hat Zeilenenden ohne CR: mit --lf lesen\n"
             "magazin: (und 2 weitere Dateien ebenso)\n");
-  EXPECT_EQ(RunProgram({"--headless", "--lf", "--utf8", "--input", "Esc", issue.Path().string()}).err, "");
+  EXPECT_EQ(RunProgram({"--headless", "--lf", "--utf8", "--input", all, issue.Path().string()}).err, "");
+  EXPECT_EQ(RunProgram({"--headless", "--input", "Enter Esc Esc", issue.Path().string()}).err,
+            "magazin: A.TXT hat Zeilenenden ohne CR: mit --lf lesen\n");
 }
 
 TEST(HeadlessRunTest, ProgramNameChoosesTheContentsFile) {

@@ -6,86 +6,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "fake_machine.h"
+#include "tests/volume/tree_reading.h"
 #include "volume/lzh_decoder.h"
 
 namespace magazin {
 namespace {
 
-using testing::TempDirectory;
+using namespace testing;
 namespace fs = std::filesystem;
 
-const std::string Klein = MAGAZIN_FIXTURES "/klein";
-
-bool HaveArj() { return std::system("command -v arj >/dev/null 2>&1") == 0; }
-
-bool ShellIn(const fs::path& directory, const std::string& command) {
-  return std::system(("cd '" + directory.string() + "' && " + command + " </dev/null >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-using Read = std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>>;
-
-Read ReadBytes(const std::string& bytes, const std::string& name = "HEFT.ARJ") {
+ReadResult ReadBytes(const std::string& bytes, const std::string& name = "HEFT.ARJ") {
   return ReadArj(MemorySource({bytes.begin(), bytes.end()}), name);
-}
-
-std::string MessageOf(const Read& read) {
-  if (!read) return "(nullopt)";
-  if (const auto* message = std::get_if<std::string>(&*read)) return *message;
-  return "(tree)";
-}
-
-MemoryTree* TreeOf(const Read& read) {
-  if (!read || !std::holds_alternative<std::unique_ptr<MemoryTree>>(*read)) return nullptr;
-  return std::get<std::unique_ptr<MemoryTree>>(*read).get();
-}
-
-// Every entry below `directory`, one a line: "DIR/" or "DIR/FILE".
-void ListInto(Volume& volume, const VolumePath& directory, std::string& text) {
-  const std::vector<VolumeEntry>* entries = volume.List(directory);
-  if (entries == nullptr) return;
-  for (const VolumeEntry& entry : *entries) {
-    VolumePath path = directory;
-    path.push_back(entry.name);
-    std::string name;
-    for (const std::string& part : path) name += (name.empty() ? "" : "/") + part;
-    text += name + (entry.kind == EntryKind::Directory ? "/" : "") + "\n";
-    if (entry.kind == EntryKind::Directory) ListInto(volume, path, text);
-  }
-}
-
-std::string Listing(Volume& volume) {
-  std::string text;
-  ListInto(volume, {}, text);
-  return text;
-}
-
-// A file's bytes, read in blocks of `block`; "(error N)" when it does not open, "(read -1)"
-// appended when a read fails.
-std::string ReadAll(Volume& volume, const VolumePath& path, std::size_t block) {
-  int error = 0;
-  std::unique_ptr<VolumeFile> file = volume.Open(path, error);
-  if (!file) return "(error " + std::to_string(error) + ")";
-  std::string text;
-  std::vector<char> buffer(block);
-  for (;;) {
-    const std::ptrdiff_t got = file->Read(buffer.data(), buffer.size());
-    if (got < 0) return text + "(read -1)";
-    if (got == 0) return text;
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
 }
 
 // A few hundred KB that take every path of the decoders: repeated lines (long matches, near and
@@ -109,11 +44,11 @@ std::string LargeText() {
 class ArjReaderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!HaveArj()) return;
+    if (!Have("arj")) return;
     work_ = new TempDirectory();
     const fs::path source = work_->Path() / "heft";
+    CopyIssue(source);
     fs::create_directories(source / "LEER");
-    for (const auto& file : fs::directory_iterator(Klein)) fs::copy(file.path(), source / file.path().filename());
     work_->Write("heft/GROSS.TXT", LargeText());
     work_->Write("heft/SUB/TIEF/X.TXT", "hallo\r\n");
     work_->Write("heft/SUB/NULL.TXT", "");
@@ -174,23 +109,12 @@ TEST_F(ArjReaderTest, EveryMethodListsAndReadsTheFilesByteForByte) {
                                           "SUB/NULL.TXT", "SUB/TIEF/X.TXT", "ZWEI.TXT"};
   for (int method = 0; method <= 4; ++method) {
     SCOPED_TRACE("-m" + std::to_string(method));
-    const Read read = ReadBytes(Archive(method));
+    const ReadResult read = ReadBytes(Archive(method));
     MemoryTree* tree = TreeOf(read);
     ASSERT_NE(tree, nullptr) << MessageOf(read);
     EXPECT_EQ(Listing(*tree), expected_listing);
     for (const std::string& name : files) {
-      SCOPED_TRACE(name);
-      VolumePath file;
-      for (std::size_t start = 0, end; start <= name.size(); start = end + 1) {
-        end = std::min(name.find('/', start), name.size());
-        file.push_back(name.substr(start, end - start));
-      }
-      const std::string original = Original(name);
-      for (std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{1} << 20}) {
-        const std::string got = ReadAll(*tree, file, block);
-        ASSERT_EQ(got.size(), original.size()) << "in Blöcken von " << block;
-        ASSERT_TRUE(got == original) << "in Blöcken von " << block;
-      }
+      ASSERT_TRUE(ReadsBack(*tree, PathOf(name), Original(name), {1, 7, 4096, std::size_t{1} << 20})) << name;
     }
   }
 }
@@ -202,7 +126,7 @@ TEST_F(ArjReaderTest, ReadingPartOfAnEntryUnpacksOnlyThatFar) {
     std::string archive = Archive(method);
     const std::size_t data = DataOf(archive, "GROSS.TXT");
     for (std::size_t i = data + 20000; i < data + 30000; ++i) archive[i] = static_cast<char>(~archive[i]);
-    const Read read = ReadBytes(archive);
+    const ReadResult read = ReadBytes(archive);
     MemoryTree* tree = TreeOf(read);
     ASSERT_NE(tree, nullptr);
     int error = 0;
@@ -225,7 +149,7 @@ TEST_F(ArjReaderTest, AFlippedDataByteFailsTheRead) {
     for (std::size_t into = 0; into < 20000; into += 797, ++flips) {
       std::string archive = Archive(method);
       archive[DataOf(archive, "GROSS.TXT") + into] ^= 0x10;
-      const Read read = ReadBytes(archive);
+      const ReadResult read = ReadBytes(archive);
       MemoryTree* tree = TreeOf(read);
       ASSERT_NE(tree, nullptr) << MessageOf(read);
       const std::string got = ReadAll(*tree, {"GROSS.TXT"}, 4096);
@@ -245,7 +169,7 @@ TEST_F(ArjReaderTest, ATruncatedArchiveGivesTheMessageOrAFailedRead) {
     SCOPED_TRACE("-m" + std::to_string(method));
     const std::string archive = Archive(method);
     for (std::size_t size = 0; size < archive.size(); size += size < 2000 ? 1 : 997) {
-      const Read read = ReadBytes(archive.substr(0, size));
+      const ReadResult read = ReadBytes(archive.substr(0, size));
       MemoryTree* tree = TreeOf(read);
       if (tree == nullptr) {
         // Cut inside the main header, it is no ARJ archive; after it, a damaged one.
@@ -303,7 +227,7 @@ TEST_F(ArjReaderTest, BidsOnlyOnAnArjMainHeaderAtTheStartOrAfterAProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Read read = ReadBytes(c.bytes);
+    const ReadResult read = ReadBytes(c.bytes);
     EXPECT_EQ(read.has_value(), c.bids) << MessageOf(read);
     if (c.bids) {
       ASSERT_NE(TreeOf(read), nullptr) << MessageOf(read);
@@ -319,7 +243,7 @@ TEST_F(ArjReaderTest, StoredNamesStayInsideTheTree) {
   ASSERT_NE(at, std::string::npos);
   archive.replace(at, 14, "../../../X.TXT");
   Reseal(archive, HeaderOf(archive, "../../../X.TXT"));
-  const Read read = ReadBytes(archive);
+  const ReadResult read = ReadBytes(archive);
   ASSERT_NE(TreeOf(read), nullptr) << MessageOf(read);
   EXPECT_EQ(ReadAll(*TreeOf(read), {"X.TXT"}, 4096), "hallo\r\n");
 }
