@@ -13,19 +13,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/main_sequence.h"
+#include "bench/start_up.h"
 #include "core/program_state.h"
-#include "host/rom_font.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
 #include "platform/text_file.h"
-#include "viewer/show_article.h"
 #include "volume/directory_volume.h"
 
 namespace magazin {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace bench;
 
 // A directory under the system's temporary folder for the files the benchmarks read.
 class Scratch {
@@ -161,21 +158,6 @@ BENCHMARK(BM_ReadLines)->DenseRange(0, 2)->ArgNames({"input"});
 void BM_ReadLinesCopied(benchmark::State& state) { ReadLinesInto<std::string>(state); }
 BENCHMARK(BM_ReadLinesCopied)->DenseRange(0, 2)->ArgNames({"input"});
 
-// Ends a run at the first wait for input.
-class StopAtFirstPoll final : public InputHost {
- public:
-  void Poll(Machine&, PollKind) override { throw ProgramEnd{ExitLeft}; }
-};
-
-MachineConfig ConfigFor(const fs::path& issue) {
-  static const RomFont font = MakeRomFont();
-  MachineConfig config;
-  config.issue_directory = issue.string();
-  config.environment = BuildEnvironmentBlock({"PATH=C:\\DOS"}, "C:\\MAGAZIN.EXE");
-  config.rom_font = font;
-  return config;
-}
-
 // An article of 2500 lines, of which the viewer loads 2000, shown up to its first wait.
 void BM_LoadArticle(benchmark::State& state) {
   static const fs::path issue = [] {
@@ -186,34 +168,10 @@ void BM_LoadArticle(benchmark::State& state) {
     Files().Write("artikel/LANG.TXT", text);
     return Files().Path() / "artikel";
   }();
-  Machine machine(ConfigFor(issue));
-  StopAtFirstPoll host;
-  machine.SetHost(&host);
-  Program program(machine);
-  for (auto _ : state) {
-    try {
-      ShowArticle(program, "LANG.TXT");
-    } catch (const ProgramEnd&) {
-    }
-  }
+  StoppingPc pc(ConfigFor(issue));
+  for (auto _ : state) pc.Show("LANG.TXT");
 }
 BENCHMARK(BM_LoadArticle)->Unit(benchmark::kMicrosecond);
-
-// The start-up, from a new machine to the menu's first wait for input.
-void StartUpToFirstWait(benchmark::State& state, const fs::path& issue) {
-  const MachineConfig config = ConfigFor(issue);
-  for (auto _ : state) {
-    Machine machine(config);
-    StopAtFirstPoll host;
-    machine.SetHost(&host);
-    Program program(machine);
-    try {
-      RunMainSequence(program);
-    } catch (const ProgramEnd& end) {
-      if (end.status != ExitLeft) state.SkipWithError("the start-up did not reach the menu");
-    }
-  }
-}
 
 void BM_StartUpSampleIssue(benchmark::State& state) { StartUpToFirstWait(state, fs::path(MAGAZIN_EXAMPLES) / "heft"); }
 BENCHMARK(BM_StartUpSampleIssue)->Unit(benchmark::kMicrosecond);

@@ -10,18 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/main_sequence.h"
-#include "core/program_state.h"
-#include "host/rom_font.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
-#include "viewer/show_article.h"
-#include "volume/directory_volume.h"
+#include "bench/start_up.h"
 
 namespace magazin {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace bench;
 
 constexpr int Files = 200000;
 constexpr int Entries = 100;
@@ -56,21 +51,6 @@ const fs::path& LargeIssue() {
   return issue;
 }
 
-// Ends a run at the first wait for input.
-class StopAtFirstPoll final : public InputHost {
- public:
-  void Poll(Machine&, PollKind) override { throw ProgramEnd{ExitLeft}; }
-};
-
-MachineConfig ConfigFor(const fs::path& issue) {
-  static const RomFont font = MakeRomFont();
-  MachineConfig config;
-  config.issue_directory = issue.string();
-  config.environment = BuildEnvironmentBlock({"PATH=C:\\DOS"}, "C:\\MAGAZIN.EXE");
-  config.rom_font = font;
-  return config;
-}
-
 void Run(benchmark::State& state, const std::string& command) {
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
@@ -88,41 +68,18 @@ void BM_ProgramStartUp(benchmark::State& state) {
 BENCHMARK(BM_ProgramStartUp)->Unit(benchmark::kMillisecond);
 
 // The same in this process: a new machine on the directory up to the menu's first wait.
-void BM_StartUpToFirstWait(benchmark::State& state) {
-  const MachineConfig config = ConfigFor(LargeIssue());
-  for (auto _ : state) {
-    Machine machine(config);
-    StopAtFirstPoll host;
-    machine.SetHost(&host);
-    Program program(machine);
-    try {
-      RunMainSequence(program);
-    } catch (const ProgramEnd& end) {
-      if (end.status != ExitLeft) state.SkipWithError("the start-up did not reach the menu");
-    }
-  }
-}
+void BM_StartUpToFirstWait(benchmark::State& state) { StartUpToFirstWait(state, LargeIssue()); }
 BENCHMARK(BM_StartUpToFirstWait)->Unit(benchmark::kMillisecond);
 
 // One article opened after the start-up, up to its first wait: the listing is kept, so this is
 // a lookup and the article's own lines.
 void BM_OpenArticle(benchmark::State& state) {
-  Machine machine(ConfigFor(LargeIssue()));
-  StopAtFirstPoll host;
-  machine.SetHost(&host);
-  Program program(machine);
-  try {
-    RunMainSequence(program);
-  } catch (const ProgramEnd&) {
-  }
+  StoppingPc pc(ConfigFor(LargeIssue()));
+  if (!pc.StartUp()) state.SkipWithError("the start-up did not reach the menu");
   int number = 0;
   for (auto _ : state) {
     // A different article each time, all of them among the 200,000.
-    const std::string name = ArticleName((number++ % Entries + 1) * (Files / Entries) - 7);
-    try {
-      ShowArticle(program, name);
-    } catch (const ProgramEnd&) {
-    }
+    pc.Show(ArticleName((number++ % Entries + 1) * (Files / Entries) - 7));
   }
 }
 BENCHMARK(BM_OpenArticle)->Unit(benchmark::kMicrosecond);

@@ -1,14 +1,6 @@
 // Fuzzer for a whole headless run: bytes as an event list and the files of an issue.
-#include <cstdio>
-#include <cstdlib>
-
 #include "fuzz/targets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string failure = magazin::fuzz::HeadlessRun(data, size);
-  if (!failure.empty()) {
-    std::fprintf(stderr, "%s\n", failure.c_str());
-    std::abort();
-  }
-  return 0;
+  return magazin::fuzz::Report(magazin::fuzz::HeadlessRun(data, size));
 }

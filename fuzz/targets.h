@@ -12,11 +12,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +38,12 @@
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
+#include "volume/archive_reader.h"
+#include "volume/arj_reader.h"
+#include "volume/fat_image.h"
+#include "volume/lha_reader.h"
 #include "volume/memory_tree.h"
+#include "volume/zip_reader.h"
 
 namespace magazin::fuzz {
 
@@ -245,6 +253,133 @@ inline HeadlessInput SplitHeadlessInput(std::string_view bytes) {
   return input;
 }
 
+// What any one file of an archive or image gives is capped, as the program reads at most its
+// lines: a few bytes of codes that take no bits can stand for gigabytes, and a cluster chain that
+// loops must fail well before this.
+inline constexpr std::size_t MaxReadPerFile = 256 << 10;
+
+// How a listed file may fail to open: never, or as a bad read (libarchive meets some damage only
+// when it gets to the entry).
+enum class OpenFailure { Never, AsBadRead };
+
+inline std::string ShownPath(const VolumePath& path) {
+  std::string shown = "/";
+  for (const std::string& part : path) shown += part + "/";
+  if (!path.empty()) shown.pop_back();
+  return shown;
+}
+
+// Reads an open file to its end or the cap, in blocks of changing size from 1 byte to 4 KiB, so
+// that reads end inside matches and clusters as well as on their edges.
+inline std::string ReadListedFile(VolumeFile& file) {
+  char buffer[4096];
+  std::size_t total = 0;
+  for (std::size_t block = 1; total < MaxReadPerFile; block = block * 3 % sizeof buffer + 1) {
+    const std::ptrdiff_t got = file.Read(buffer, block);
+    if (got < -1 || got > static_cast<std::ptrdiff_t>(block)) return "a read gives more than asked";
+    if (got == -1) return file.Read(buffer, sizeof buffer) == -1 ? "" : "the file reads on after a failed read";
+    if (got == 0) return {};
+    total += static_cast<std::size_t>(got);
+  }
+  return {};
+}
+
+// Lists `directory` and all below it and reads every file: each name stays inside its directory,
+// each listed directory lists, each file opens (or fails as `open_failure` allows) and reads, and
+// what is no file does not open.
+inline std::string WalkTree(MemoryTree& tree, const VolumePath& directory, OpenFailure open_failure) {
+  const std::vector<VolumeEntry>* entries = tree.List(directory);
+  if (entries == nullptr) return ShownPath(directory) + ": a listed directory cannot be listed";
+  for (const VolumeEntry& entry : *entries) {
+    if (entry.name.empty() || entry.name == "." || entry.name == ".." ||
+        entry.name.find_first_of("/\\") != std::string::npos) {
+      return ShownPath(directory) + ": a listed name leads out of its directory";
+    }
+    VolumePath path = directory;
+    path.push_back(entry.name);
+    int error = 0;
+    std::unique_ptr<VolumeFile> file = tree.Open(path, error);
+    if (entry.kind == EntryKind::Directory) {
+      if (file) return ShownPath(path) + ": a directory opens as a file";
+      if (std::string failure = WalkTree(tree, path, open_failure); !failure.empty()) return failure;
+    } else if (entry.kind == EntryKind::File) {
+      if (!file) {
+        if (open_failure == OpenFailure::AsBadRead && error == volume_error::ReadFailed) continue;
+        return ShownPath(path) + ": a listed file does not open (error " + std::to_string(error) + ")";
+      }
+      if (std::string failure = ReadListedFile(*file); !failure.empty()) return ShownPath(path) + ": " + failure;
+    } else if (file) {
+      return ShownPath(path) + ": what is no file opens";
+    }
+  }
+  return {};
+}
+
+using ReaderResult = std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>>;
+
+// What a reader made of the bytes: no bid; a message that names the input, starting with one of
+// `openings`; or a tree, walked whole.
+inline std::string CheckRead(const ReaderResult& read, std::initializer_list<std::string_view> openings,
+                             OpenFailure open_failure) {
+  if (!read) return {};
+  if (const auto* message = std::get_if<std::string>(&*read)) {
+    for (std::string_view opening : openings) {
+      if (message->starts_with(opening)) return {};
+    }
+    return "a message does not name the input: " + *message;
+  }
+  return WalkTree(*std::get<std::unique_ptr<MemoryTree>>(*read), {}, open_failure);
+}
+
+inline std::shared_ptr<ByteSource> SourceOf(const std::uint8_t* data, std::size_t size) {
+  return MemorySource(std::vector<char>(data, data + size));
+}
+
+inline void PutLe(std::vector<char>& bytes, std::uint64_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+inline void PutArjHeader(std::vector<char>& archive, unsigned method, unsigned type, std::uint32_t packed_size,
+                         std::uint32_t original_size, std::uint32_t crc, const char* name) {
+  std::vector<char> basic;
+  for (unsigned byte : {30u, 11u, 1u, 0u, 0u, method, type, 0u}) basic.push_back(static_cast<char>(byte));
+  PutLe(basic, 0, 4);  // date and time
+  PutLe(basic, packed_size, 4);
+  PutLe(basic, original_size, 4);
+  PutLe(basic, crc, 4);
+  PutLe(basic, 0, 6);  // filespec position, access mode, host data
+  for (const char* c = name; *c != 0; ++c) basic.push_back(*c);
+  basic.push_back(0);
+  basic.push_back(0);  // no comment
+  archive.push_back('\x60');
+  archive.push_back('\xEA');
+  PutLe(archive, static_cast<std::uint32_t>(basic.size()), 2);
+  archive.insert(archive.end(), basic.begin(), basic.end());
+  PutLe(archive, Crc32(0, basic.data(), basic.size()), 4);
+  PutLe(archive, 0, 2);  // no extended header
+}
+
+// An ARJ archive of one file around the bytes as its packed data, so that the decoders are fuzzed
+// past the headers' CRCs. The first byte chooses the method, the next three the unpacked size,
+// the next four its CRC; empty for fewer than 8 bytes.
+inline std::vector<char> ArjArchiveAround(const std::uint8_t* data, std::size_t size) {
+  std::vector<char> archive;
+  if (size < 8) return archive;
+  const auto le = [data](int at, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | data[at + i];
+    return value;
+  };
+  const std::uint32_t original_size = le(1, 3);
+  const std::uint32_t crc = le(4, 4);
+  PutArjHeader(archive, 0, 2, 0, 0, 0, "FUZZ.ARJ");
+  PutArjHeader(archive, data[0] % 5u, 0, static_cast<std::uint32_t>(size - 8), original_size, crc, "DATEI.TXT");
+  archive.insert(archive.end(), data + 8, data + size);
+  PutLe(archive, 0xEA60, 2);
+  PutLe(archive, 0, 2);
+  return archive;
+}
+
 }  // namespace detail
 
 namespace detail {
@@ -398,6 +533,53 @@ inline std::string HeadlessRun(const std::uint8_t* data, std::size_t size) {
     return std::string("exception: ") + failure.what();
   }
   return {};
+}
+
+// Bytes as an archive libarchive reads, and as a ZIP read without it: listed whole and every
+// file read up to a cap.
+inline std::string Archive(const std::uint8_t* data, std::size_t size) {
+  if (std::string failure = detail::CheckRead(ReadZip(detail::SourceOf(data, size), "FUZZ.ZIP"),
+                                              {"Das Archiv FUZZ.ZIP "}, detail::OpenFailure::AsBadRead);
+      !failure.empty()) {
+    return "as ZIP: " + failure;
+  }
+  return detail::CheckRead(ReadLibarchive(detail::SourceOf(data, size), "FUZZ.ZIP"), {"Das Archiv FUZZ.ZIP "},
+                           detail::OpenFailure::AsBadRead);
+}
+
+// Bytes as an LHA archive and as an ARJ archive, for the two readers and the decoders they share:
+// listed whole and every file read up to a cap. Bytes that do not start as an ARJ archive are
+// also packed data, put into an ARJ archive of one file around them.
+inline std::string Arj(const std::uint8_t* data, std::size_t size) {
+  if (std::string failure = detail::CheckRead(ReadLha(detail::SourceOf(data, size), "FUZZ.LZH"),
+                                              {"Das Archiv FUZZ.LZH "}, detail::OpenFailure::Never);
+      !failure.empty()) {
+    return "as LHA: " + failure;
+  }
+  const bool archive = size >= 2 && data[0] == 0x60 && data[1] == 0xEA;
+  const detail::ReaderResult read =
+      ReadArj(archive ? detail::SourceOf(data, size) : MemorySource(detail::ArjArchiveAround(data, size)), "FUZZ.ARJ");
+  if (!read && !archive && size >= 8) return "an archive made around packed data is not recognised";
+  if (std::string failure = detail::CheckRead(read, {"Das Archiv FUZZ.ARJ "}, detail::OpenFailure::Never);
+      !failure.empty()) {
+    return "as ARJ: " + failure;
+  }
+  return {};
+}
+
+// Bytes as a FAT12/FAT16 disk image: listed whole and every file read up to a cap.
+inline std::string FatImage(const std::uint8_t* data, std::size_t size) {
+  return detail::CheckRead(ReadFatImage(detail::SourceOf(data, size), "FUZZ.IMA"),
+                           {"Das Diskettenabbild FUZZ.IMA ", "Das Plattenabbild FUZZ.IMA "},
+                           detail::OpenFailure::Never);
+}
+
+// The fuzzers' one way to end an input: what went wrong, if anything, on standard error and an
+// abort, for which libFuzzer keeps the input.
+inline int Report(const std::string& failure) {
+  if (failure.empty()) return 0;
+  std::fprintf(stderr, "%s\n", failure.c_str());
+  std::abort();
 }
 
 }  // namespace magazin::fuzz

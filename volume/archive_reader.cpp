@@ -2,8 +2,6 @@
 // reads the archive up to its entry and unpacks only as far as it is read.
 #include "volume/archive_reader.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,9 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "volume/libarchive_calls.h"
+
 namespace magazin {
 
 namespace {
+
+// Only called once ReadLibarchive has found the library.
+const Libarchive& Lib() { return *LoadLibarchive(); }
 
 constexpr std::size_t BlockBytes = 64 << 10;
 // Packed and solid archives are unpacked as they are passed over, even to list them: a listing
@@ -27,24 +30,24 @@ class ArchiveReading {
  public:
   explicit ArchiveReading(std::shared_ptr<ByteSource> source) : source_(std::move(source)), block_(BlockBytes) {}
   ~ArchiveReading() {
-    if (archive_ != nullptr) archive_read_free(archive_);
+    if (archive_ != nullptr) Lib().archive_read_free(archive_);
   }
   ArchiveReading(const ArchiveReading&) = delete;
   ArchiveReading& operator=(const ArchiveReading&) = delete;
 
   // False when libarchive could not start on the bytes at all.
   bool Open() {
-    archive_ = archive_read_new();
+    archive_ = Lib().archive_read_new();
     if (archive_ == nullptr) return false;
-    archive_read_support_filter_all(archive_);
+    Lib().archive_read_support_filter_all(archive_);
     // Every format libarchive bids with; the ones that take any bytes at all (raw, empty, mtree)
     // are turned away once the bidding has chosen them.
-    archive_read_support_format_all(archive_);
-    archive_read_set_read_callback(archive_, &ReadBlock);
-    archive_read_set_skip_callback(archive_, &Skip);
-    archive_read_set_seek_callback(archive_, &Seek);
-    archive_read_set_callback_data(archive_, this);
-    return archive_read_open1(archive_) == ARCHIVE_OK;
+    Lib().archive_read_support_format_all(archive_);
+    Lib().archive_read_set_read_callback(archive_, &ReadBlock);
+    Lib().archive_read_set_skip_callback(archive_, &Skip);
+    Lib().archive_read_set_seek_callback(archive_, &Seek);
+    Lib().archive_read_set_callback_data(archive_, this);
+    return Lib().archive_read_open1(archive_) == ARCHIVE_OK;
   }
 
   struct archive* Get() const {
@@ -56,7 +59,7 @@ class ArchiveReading {
     auto* self = static_cast<ArchiveReading*>(data);
     const std::ptrdiff_t got = self->source_->ReadAt(self->at_, self->block_.data(), self->block_.size());
     if (got < 0) {
-      archive_set_error(archive, EIO, "read failed");
+      Lib().archive_set_error(archive, EIO, "read failed");
       return ARCHIVE_FATAL;
     }
     self->at_ += static_cast<std::uint64_t>(got);
@@ -105,8 +108,8 @@ bool PassingUnpacks(int format) {
 }
 
 std::string EntryName(struct archive_entry* entry) {
-  if (const char* name = archive_entry_pathname(entry)) return name;
-  if (const char* name = archive_entry_pathname_utf8(entry)) return name;
+  if (const char* name = Lib().archive_entry_pathname(entry)) return name;
+  if (const char* name = Lib().archive_entry_pathname_utf8(entry)) return name;
   return {};
 }
 
@@ -133,7 +136,7 @@ std::string ZipMethodName(int method) {
 // When the first bytes of an entry could not be unpacked because libarchive has no unpacker for
 // its method, what the message says of it ("mit dem Verfahren Implode"); else empty.
 std::string UnreadableMethod(struct archive* archive) {
-  const char* error = archive_error_string(archive);
+  const char* error = Lib().archive_error_string(archive);
   if (error == nullptr) return {};
   const std::string_view text(error);
   constexpr std::string_view ZipMethod = "Unsupported ZIP compression method (";
@@ -148,7 +151,7 @@ std::string UnreadableMethod(struct archive* archive) {
   return {};
 }
 
-bool ArchiveSaysEncrypted(struct archive* archive) { return archive_read_has_encrypted_entries(archive) > 0; }
+bool ArchiveSaysEncrypted(struct archive* archive) { return Lib().archive_read_has_encrypted_entries(archive) > 0; }
 
 // The reading an entry file left behind when it was closed, and the entry it stands at: an
 // entry further on is reached from there, not from the archive's start, so that files opened
@@ -175,7 +178,7 @@ class EntryFile final : public VolumeFile {
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
     if (failed_) return -1;
     if (size == 0) return 0;
-    const la_ssize_t got = archive_read_data(reading_->Get(), buffer, size);
+    const la_ssize_t got = Lib().archive_read_data(reading_->Get(), buffer, size);
     if (got < 0) {
       failed_ = true;  // a bad CRC, damaged packed data, a short archive: it stays failed
       return -1;
@@ -207,7 +210,7 @@ std::unique_ptr<VolumeFile> OpenEntry(const std::shared_ptr<ByteSource>& source,
   }
   struct archive_entry* entry = nullptr;
   for (; at <= index; ++at) {
-    if (archive_read_next_header(reading->Get(), &entry) < ARCHIVE_WARN) return nullptr;
+    if (Lib().archive_read_next_header(reading->Get(), &entry) < ARCHIVE_WARN) return nullptr;
   }
   if (EntryName(entry) != name) return nullptr;
   error = 0;
@@ -218,7 +221,7 @@ std::unique_ptr<VolumeFile> OpenEntry(const std::shared_ptr<ByteSource>& source,
 
 std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>> ReadLibarchive(
     std::shared_ptr<ByteSource> source, const std::string& name_for_messages) {
-  if (!source) return std::nullopt;
+  if (!source || LoadLibarchive() == nullptr) return std::nullopt;
   const std::string archive_named = "Das Archiv " + name_for_messages;
   ArchiveReading reading(source);
   if (!reading.Open()) return std::nullopt;
@@ -230,8 +233,8 @@ std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>> ReadLibarc
   std::uint64_t passed_bytes = 0;  // unpacked by passing over entries
   for (std::size_t index = 0;; ++index) {
     struct archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(archive, &entry);
-    if (index == 0 && (archive_format(archive) == 0 || TakesAnyBytes(archive_format(archive)))) return std::nullopt;
+    const int status = Lib().archive_read_next_header(archive, &entry);
+    if (index == 0 && (Lib().archive_format(archive) == 0 || TakesAnyBytes(Lib().archive_format(archive)))) return std::nullopt;
     if (status == ARCHIVE_EOF) break;
     if (status < ARCHIVE_WARN) {
       if (ArchiveSaysEncrypted(archive)) return archive_named + " ist verschlüsselt.";
@@ -242,9 +245,9 @@ std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>> ReadLibarc
     // The next header is reached by passing over this entry's data: where that means unpacking
     // it, its size counts before it is passed, so that a bomb is refused without unpacking it.
     const bool passing_unpacks =
-        PassingUnpacks(archive_format(archive)) || archive_filter_code(archive, 0) != ARCHIVE_FILTER_NONE;
-    if (passing_unpacks && archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
-      passed_bytes += static_cast<std::uint64_t>(archive_entry_size(entry));
+        PassingUnpacks(Lib().archive_format(archive)) || Lib().archive_filter_code(archive, 0) != ARCHIVE_FILTER_NONE;
+    if (passing_unpacks && Lib().archive_entry_size_is_set(entry) && Lib().archive_entry_size(entry) > 0) {
+      passed_bytes += static_cast<std::uint64_t>(Lib().archive_entry_size(entry));
     }
     if (passed_bytes > MaxUnpackedForListing) {
       return archive_named + " ist zu groß für magazin: mehr als " + std::to_string(MaxUnpackedForListing >> 30) +
@@ -254,19 +257,19 @@ std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>> ReadLibarc
     const std::string name = EntryName(entry);
     last_name = name;
     if (name.empty()) continue;
-    if (archive_entry_is_encrypted(entry))
+    if (Lib().archive_entry_is_encrypted(entry))
       return archive_named + " lässt sich nicht lesen: " + name + " ist verschlüsselt.";
 
     bool added = true;
-    const mode_t type = archive_entry_filetype(entry);
+    const mode_t type = Lib().archive_entry_filetype(entry);
     if (type == AE_IFDIR) {
       added = tree->AddDirectory(name);
-    } else if (type == AE_IFREG && archive_entry_hardlink(entry) == nullptr) {
+    } else if (type == AE_IFREG && Lib().archive_entry_hardlink(entry) == nullptr) {
       // The first byte tells whether libarchive can unpack the entry at all: an archive with an
       // entry nothing here reads is refused whole, naming the entry and its method.
       char first = 0;
-      if (archive_read_data(archive, &first, 1) < 0) {
-        if (archive_entry_is_data_encrypted(entry)) {
+      if (Lib().archive_read_data(archive, &first, 1) < 0) {
+        if (Lib().archive_entry_is_data_encrypted(entry)) {
           return archive_named + " lässt sich nicht lesen: " + name + " ist verschlüsselt.";
         }
         if (std::string method = UnreadableMethod(archive); !method.empty()) {

@@ -13,6 +13,7 @@
 #include "volume/fat_image.h"
 #include "volume/memory_tree.h"
 #include "volume/sub_volume.h"
+#include "volume/zip_reader.h"
 
 namespace magazin {
 
@@ -27,8 +28,9 @@ using ReadResult = std::optional<std::variant<std::unique_ptr<MemoryTree>, std::
 using Reader = ReadResult (*)(std::shared_ptr<ByteSource>, const std::string&);
 
 // The formats bid in turn on the bytes; the first that takes them reads them. libarchive comes
-// last: its bidding takes the widest range of bytes.
-constexpr Reader Readers[] = {&ReadArj, &ReadFatImage, &ReadLibarchive};
+// last: its bidding takes the widest range of bytes. ZIPs it is needed for (other methods,
+// encryption) are left to it by ReadZip.
+constexpr Reader Readers[] = {&ReadArj, &ReadFatImage, &ReadZip, &ReadLibarchive};
 
 IssuePathFailure Failure(std::string message) { return IssuePathFailure{std::move(message)}; }
 

@@ -37,6 +37,9 @@ void Replay(const std::string& corpus, Target target) {
 TEST(FuzzCorpusTest, TextLines) { Replay("text_lines", fuzz::TextLines); }
 TEST(FuzzCorpusTest, ContentsFile) { Replay("contents_file", fuzz::ContentsFile); }
 TEST(FuzzCorpusTest, HeadlessRun) { Replay("headless_run", fuzz::HeadlessRun); }
+TEST(FuzzCorpusTest, Archive) { Replay("archive", fuzz::Archive); }
+TEST(FuzzCorpusTest, Arj) { Replay("arj", fuzz::Arj); }
+TEST(FuzzCorpusTest, FatImage) { Replay("fat", fuzz::FatImage); }
 
 }  // namespace
 }  // namespace magazin

@@ -311,17 +311,19 @@ std::optional<std::string> AsUnprivilegedChild(const std::function<std::string()
   return report;
 }
 
-TEST_P(DosTreeTest, OpenTextOfAnUnreadableFileIsPermissionDenied) {
-  if (!OnDisk()) GTEST_SKIP() << "permission bits are the host's";
-  std::filesystem::path file = outer_.Write("issue/GESPERRT.TXT", "geheim\r\n");
+// Permission bits are the host's: this one is for a directory on disk only.
+TEST(DosDirectoryTest, OpenTextOfAnUnreadableFileIsPermissionDenied) {
+  TempDirectory outer;
+  const std::filesystem::path root = outer.Path() / "issue";
+  std::filesystem::path file = outer.Write("issue/GESPERRT.TXT", "geheim\r\n");
   ASSERT_EQ(::chmod(file.c_str(), 0), 0);
   // The unprivileged user must reach the issue directory to find the file there.
-  for (const std::filesystem::path& directory : {outer_.Path(), root_}) {
+  for (const std::filesystem::path& directory : {outer.Path(), root}) {
     std::filesystem::permissions(directory, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
                                  std::filesystem::perm_options::add);
   }
   const std::optional<std::string> report = AsUnprivilegedChild([&] {
-    Dos dos(std::make_shared<DirectoryVolume>(root_.string()), {});
+    Dos dos(std::make_shared<DirectoryVolume>(root.string()), {});
     const bool found = dos.FindFirst("GESPERRT.TXT");
     const int opened = dos.OpenText("GESPERRT.TXT");
     return "found " + std::to_string(found) + ", opened " + std::to_string(opened) + ", open " +

@@ -6,91 +6,22 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "fake_machine.h"
+#include "tests/volume/tree_reading.h"
 
 namespace magazin {
 namespace {
 
-using testing::TempDirectory;
+using namespace testing;
 namespace fs = std::filesystem;
-
-const std::string Klein = MAGAZIN_FIXTURES "/klein";
-
-bool Have(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Runs a command of the test's own in `directory`; true when it succeeded.
-bool ShellIn(const fs::path& directory, const std::string& command) {
-  return std::system(("cd '" + directory.string() + "' && (" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::shared_ptr<ByteSource> SourceOf(const std::string& bytes) { return MemorySource({bytes.begin(), bytes.end()}); }
 
-using Read = std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>>;
-
-std::string MessageOf(const Read& read) {
-  if (!read) return "(nullopt)";
-  if (const auto* message = std::get_if<std::string>(&*read)) return *message;
-  return "(tree)";
-}
-
-MemoryTree* TreeOf(const Read& read) {
-  if (!read || !std::holds_alternative<std::unique_ptr<MemoryTree>>(*read)) return nullptr;
-  return std::get<std::unique_ptr<MemoryTree>>(*read).get();
-}
-
-// Every entry below `directory`, one a line: "DIR/", "DIR/FILE", "LINK@".
-void ListInto(Volume& volume, const VolumePath& directory, std::string& text) {
-  const std::vector<VolumeEntry>* entries = volume.List(directory);
-  if (entries == nullptr) return;
-  for (const VolumeEntry& entry : *entries) {
-    VolumePath path = directory;
-    path.push_back(entry.name);
-    std::string name;
-    for (const std::string& part : path) name += (name.empty() ? "" : "/") + part;
-    text += name + (entry.kind == EntryKind::Directory ? "/" : entry.kind == EntryKind::Other ? "@" : "") + "\n";
-    if (entry.kind == EntryKind::Directory) ListInto(volume, path, text);
-  }
-}
-
-std::string Listing(Volume& volume) {
-  std::string text;
-  ListInto(volume, {}, text);
-  return text;
-}
-
-// A file's bytes, read in blocks of `block`; "(error N)" when it does not open, "(read -1)"
-// appended when a read fails.
-std::string ReadAll(Volume& volume, const VolumePath& path, std::size_t block = 7) {
-  int error = 0;
-  std::unique_ptr<VolumeFile> file = volume.Open(path, error);
-  if (!file) return "(error " + std::to_string(error) + ")";
-  std::string text;
-  std::vector<char> buffer(block);
-  for (;;) {
-    const std::ptrdiff_t got = file->Read(buffer.data(), buffer.size());
-    if (got < 0) return text + "(read -1)";
-    if (got == 0) return text;
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-}
-
 // The fixture issue in HEFT/ with a subdirectory holding a copy of one file, under `root`.
 void MakeTree(const fs::path& root) {
+  CopyIssue(root / "HEFT");
   fs::create_directories(root / "HEFT" / "BILDER");
-  for (const auto& entry : fs::directory_iterator(Klein))
-    fs::copy_file(entry.path(), root / "HEFT" / entry.path().filename());
   fs::copy_file(fs::path(Klein) / "ZWEI.TXT", root / "HEFT" / "BILDER" / "ZWEI.TXT");
 }
 
@@ -132,7 +63,7 @@ TEST(ArchiveReaderTest, EveryFormatListsAndReadsTheFilesAsPacked) {
     TempDirectory work;
     MakeTree(work.Path());
     ASSERT_TRUE(ShellIn(work.Path(), format.pack));
-    Read read = ReadLibarchive(OpenFileSource((work.Path() / "A").string()), "A");
+    ReadResult read = ReadLibarchive(OpenFileSource((work.Path() / "A").string()), "A");
     MemoryTree* tree = TreeOf(read);
     ASSERT_NE(tree, nullptr) << MessageOf(read);
     EXPECT_EQ(Listing(*tree), TreeListing);
@@ -250,7 +181,7 @@ TEST(ArchiveReaderTest, CdRomImagesAndCabinetsListAndReadTheFiles) {
   const Files files = KleinFiles();
   for (const auto& [format, bytes] : {std::pair{"ISO 9660", IsoImage(files)}, std::pair{"CAB", Cabinet(files)}}) {
     SCOPED_TRACE(format);
-    Read read = ReadLibarchive(SourceOf(bytes), "HEFT.ISO");
+    ReadResult read = ReadLibarchive(SourceOf(bytes), "HEFT.ISO");
     MemoryTree* tree = TreeOf(read);
     ASSERT_NE(tree, nullptr) << MessageOf(read);
     EXPECT_EQ(Listing(*tree), "HEFT/\nHEFT/EINS.TXT\nHEFT/FILE_ID.DIZ\nHEFT/MAGAZIN.INI\nHEFT/ZWEI.TXT\n");
@@ -314,7 +245,7 @@ TEST(ArchiveReaderTest, StoredNamesAndLinksStayInsideTheArchive) {
                           TarFile("C:\\DOS\\Y.TXT", "c") + TarFile("HEFT/../../Z.TXT", "d") +
                           TarHeader("LINK.TXT", 0, '2', "/etc/passwd") + TarHeader("HART.TXT", 0, '1', "Z.TXT") +
                           TarHeader("GERAET", 0, '3') + TarEnd();
-  Read read = ReadLibarchive(SourceOf(tar), "HEFT.TAR");
+  ReadResult read = ReadLibarchive(SourceOf(tar), "HEFT.TAR");
   MemoryTree* tree = TreeOf(read);
   ASSERT_NE(tree, nullptr) << MessageOf(read);
   EXPECT_EQ(Listing(*tree), "ABS/\nABS/X.TXT\nBOESE.TXT\nDOS/\nDOS/Y.TXT\nGERAET@\nHART.TXT@\nLINK.TXT@\nZ.TXT\n");
@@ -387,7 +318,7 @@ TEST(ArchiveReaderTest, DamagedArchivesGiveAMessageOrAReadError) {
     const std::size_t at = flipped.find(eins.substr(0, 40));
     ASSERT_NE(at, std::string::npos);
     flipped[at + 10] = static_cast<char>(flipped[at + 10] ^ 0x20);
-    Read read = ReadLibarchive(SourceOf(flipped), "HEFT.ZIP");
+    ReadResult read = ReadLibarchive(SourceOf(flipped), "HEFT.ZIP");
     MemoryTree* tree = TreeOf(read);
     ASSERT_NE(tree, nullptr) << MessageOf(read);
     const std::string text = ReadAll(*tree, {"HEFT", "EINS.TXT"});
@@ -399,7 +330,7 @@ TEST(ArchiveReaderTest, DamagedArchivesGiveAMessageOrAReadError) {
   for (const std::string& packed : {zip, FileBytes(work.Path() / "HEFT.TGZ")}) {
     for (std::size_t cut = 1; cut < packed.size(); cut += 37) {
       SCOPED_TRACE(cut);
-      Read read = ReadLibarchive(SourceOf(packed.substr(0, cut)), "HEFT.ZIP");
+      ReadResult read = ReadLibarchive(SourceOf(packed.substr(0, cut)), "HEFT.ZIP");
       if (MemoryTree* tree = TreeOf(read)) {
         int error = 0;
         if (tree->Open({"HEFT", "EINS.TXT"}, error)) {
@@ -413,22 +344,6 @@ TEST(ArchiveReaderTest, DamagedArchivesGiveAMessageOrAReadError) {
   }
 }
 
-// A source that counts the bytes read from it.
-class CountingSource final : public ByteSource {
- public:
-  explicit CountingSource(std::shared_ptr<ByteSource> inner) : inner_(std::move(inner)) {}
-  std::uint64_t Size() const override { return inner_->Size(); }
-  std::ptrdiff_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    const std::ptrdiff_t got = inner_->ReadAt(offset, buffer, size);
-    if (got > 0) read += static_cast<std::uint64_t>(got);
-    return got;
-  }
-  std::uint64_t read = 0;
-
- private:
-  std::shared_ptr<ByteSource> inner_;
-};
-
 TEST(ArchiveReaderTest, AnEntryIsUnpackedOnlyAsFarAsItIsRead) {
   if (!Have("7z")) GTEST_FAIL() << "7z fehlt (scripts/install-deps --all)";
   TempDirectory work;
@@ -440,7 +355,7 @@ TEST(ArchiveReaderTest, AnEntryIsUnpackedOnlyAsFarAsItIsRead) {
   work.Write("HEFT/GROSS.DAT", noise);
   ASSERT_TRUE(ShellIn(work.Path(), "7z a -tzip -mx0 A.zip HEFT && mv A.zip A"));
   auto counting = std::make_shared<CountingSource>(OpenFileSource((work.Path() / "A").string()));
-  Read read = ReadLibarchive(counting, "A");
+  ReadResult read = ReadLibarchive(counting, "A");
   MemoryTree* tree = TreeOf(read);
   ASSERT_NE(tree, nullptr) << MessageOf(read);
   int error = 0;

@@ -41,36 +41,22 @@ std::string LargeText() {
 }
 
 // The issue and a few more files, and its archive in each method, made once for all tests.
-class ArjReaderTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (!Have("arj")) return;
-    work_ = new TempDirectory();
-    const fs::path source = work_->Path() / "heft";
-    CopyIssue(source);
-    fs::create_directories(source / "LEER");
-    work_->Write("heft/GROSS.TXT", LargeText());
-    work_->Write("heft/SUB/TIEF/X.TXT", "hallo\r\n");
-    work_->Write("heft/SUB/NULL.TXT", "");
+class ArjReaderTest : public ArchivesMadeOnce<ArjReaderTest> {
+ public:
+  static constexpr const char* Tool = "arj";
+  static void Make(const TempDirectory& work) {
+    fs::create_directories(Source() / "LEER");
+    work.Write("heft/GROSS.TXT", LargeText());
+    work.Write("heft/SUB/TIEF/X.TXT", "hallo\r\n");
+    work.Write("heft/SUB/NULL.TXT", "");
     for (int method = 0; method <= 4; ++method) {
-      ASSERT_TRUE(ShellIn(source, "arj a -y -r -a1 -m" + std::to_string(method) + " ../M" + std::to_string(method) + ".ARJ '*'"));
+      ASSERT_TRUE(ShellIn(Source(), "arj a -y -r -a1 -m" + std::to_string(method) + " ../M" + std::to_string(method) + ".ARJ '*'"));
     }
   }
-  static void TearDownTestSuite() {
-    delete work_;
-    work_ = nullptr;
-  }
-  void SetUp() override {
-    if (work_ == nullptr) GTEST_SKIP() << "arj fehlt";
-  }
 
-  static std::string Archive(int method) { return FileBytes(work_->Path() / ("M" + std::to_string(method) + ".ARJ")); }
-  static std::string Original(const std::string& name) { return FileBytes(work_->Path() / "heft" / name); }
-
-  static TempDirectory* work_;
+ protected:
+  static std::string Archive(int method) { return WorkFile("M" + std::to_string(method) + ".ARJ"); }
 };
-
-TempDirectory* ArjReaderTest::work_ = nullptr;
 
 // Where the packed bytes of the entry stored as `name` start: after its name, an empty comment,
 // the header's CRC and the end of the (absent) extended headers.
@@ -185,13 +171,13 @@ TEST_F(ArjReaderTest, ATruncatedArchiveGivesTheMessageOrAFailedRead) {
 }
 
 TEST_F(ArjReaderTest, EncryptedSplitAndUnknownEntriesAreNamed) {
-  const fs::path source = work_->Path() / "heft";
+  const fs::path source = Source();
   ASSERT_TRUE(ShellIn(source, "arj a -y -gGeheim ../G.ARJ EINS.TXT ZWEI.TXT"));
-  EXPECT_EQ(MessageOf(ReadBytes(FileBytes(work_->Path() / "G.ARJ"))),
+  EXPECT_EQ(MessageOf(ReadBytes(WorkFile("G.ARJ"))),
             "Das Archiv HEFT.ARJ lässt sich nicht lesen: EINS.TXT ist verschlüsselt.");
 
   ASSERT_TRUE(ShellIn(source, "arj a -y -m0 -v60K ../V.ARJ GROSS.TXT"));
-  EXPECT_EQ(MessageOf(ReadBytes(FileBytes(work_->Path() / "V.ARJ"))),
+  EXPECT_EQ(MessageOf(ReadBytes(WorkFile("V.ARJ"))),
             "Das Archiv HEFT.ARJ ist ein Teil eines mehrteiligen Archivs; magazin liest nur Archive aus einem Stück.");
 
   std::string archive = Archive(1);

@@ -3,25 +3,20 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "fake_machine.h"
+#include "tests/volume/tree_reading.h"
 
 namespace magazin {
 namespace {
 
-using testing::TempDirectory;
-
-const std::string Klein = MAGAZIN_FIXTURES "/klein";
-
-bool Have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
+using namespace testing;
 
 // Runs a command of the test's own, with mtools' geometry check off (images need not match a
 // real drive); true when it succeeded.
@@ -31,17 +26,6 @@ bool Shell(const std::string& command) {
 
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void Spill(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::string RandomBytes(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
   std::string bytes(size, '\0');
@@ -49,15 +33,14 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-using Result = std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>>;
-
-Result Read(const std::string& bytes) {
+ReadResult Read(const std::string& bytes) {
   return ReadFatImage(MemorySource(std::vector<char>(bytes.begin(), bytes.end())), "HEFT.IMA");
 }
 
-// The tree of an image that must be read; null (and a failure) otherwise.
+// The tree of an image that must be read; null (and a failure) otherwise. This and MessageOf take
+// the image's bytes, in place of what the reader gave.
 std::unique_ptr<MemoryTree> TreeOf(const std::string& bytes) {
-  Result result = Read(bytes);
+  ReadResult result = Read(bytes);
   if (!result) {
     ADD_FAILURE() << "not taken as a FAT image";
     return nullptr;
@@ -70,50 +53,10 @@ std::unique_ptr<MemoryTree> TreeOf(const std::string& bytes) {
 }
 
 std::string MessageOf(const std::string& bytes) {
-  Result result = Read(bytes);
+  ReadResult result = Read(bytes);
   if (!result) return "(not taken)";
   if (auto* message = std::get_if<std::string>(&*result)) return *message;
   return "(a tree)";
-}
-
-// Every entry below `directory`, as "PATH" for files, "PATH/" for directories, "PATH@" for the rest.
-void Walk(MemoryTree& tree, const VolumePath& directory, std::vector<std::string>& out) {
-  const std::vector<VolumeEntry>* entries = tree.List(directory);
-  if (entries == nullptr) return;
-  for (const VolumeEntry& entry : *entries) {
-    VolumePath path = directory;
-    path.push_back(entry.name);
-    std::string shown;
-    for (const std::string& part : path) shown += (shown.empty() ? "" : "/") + part;
-    if (entry.kind == EntryKind::Directory) {
-      out.push_back(shown + "/");
-      Walk(tree, path, out);
-    } else {
-      out.push_back(shown + (entry.kind == EntryKind::Other ? "@" : ""));
-    }
-  }
-}
-
-std::vector<std::string> Listing(MemoryTree& tree) {
-  std::vector<std::string> out;
-  Walk(tree, {}, out);
-  return out;
-}
-
-// A file read in pieces of `piece` bytes; a failed read ends it with "<-1>".
-std::string ReadAll(MemoryTree& tree, const VolumePath& path, std::size_t piece) {
-  int error = 0;
-  std::unique_ptr<VolumeFile> file = tree.Open(path, error);
-  if (!file) return "(error " + std::to_string(error) + ")";
-  std::string text;
-  std::vector<char> buffer(piece);
-  for (int reads = 0; reads < 10'000'000; ++reads) {
-    const std::ptrdiff_t got = file->Read(buffer.data(), buffer.size());
-    if (got < 0) return text + "<-1>";
-    if (got == 0) return text;
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-  return text + "<no end>";
 }
 
 // An image made by mkfs.fat, with files put in by mcopy and mmd.
@@ -129,8 +72,7 @@ class Image {
   void Directory(const std::string& name) { EXPECT_TRUE(Shell("mmd -i " + Quoted(path_) + " ::/" + name)) << name; }
   // Puts a file of these bytes at `name` ("SUB/DATEI.BIN") and remembers it.
   void File(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path local = temp_.Path() / "stueck";
-    Spill(local, bytes);
+    const std::filesystem::path local = temp_.Write("stueck", bytes);
     EXPECT_TRUE(Shell("mcopy -i " + Quoted(path_) + " " + Quoted(local) + " '::/" + name + "'")) << name;
     files_[name] = bytes;
   }
@@ -141,7 +83,7 @@ class Image {
   void Run(const std::string& mtools_command) {
     EXPECT_TRUE(Shell(mtools_command + " -i " + Quoted(path_))) << mtools_command;
   }
-  std::string Bytes() const { return Slurp(path_); }
+  std::string Bytes() const { return FileBytes(path_); }
   const std::map<std::string, std::string>& Files() const { return files_; }
 
  private:
@@ -150,18 +92,11 @@ class Image {
   std::map<std::string, std::string> files_;
 };
 
-VolumePath PathOf(const std::string& name) {
-  VolumePath path;
-  std::stringstream parts(name);
-  for (std::string part; std::getline(parts, part, '/');) path.push_back(part);
-  return path;
-}
-
 // The sample issue, a subdirectory two deep, a file of many clusters, an empty file and a
 // deleted one: what a user's issue image holds.
 void FillIssue(Image& image) {
   for (const char* name : {"MAGAZIN.INI", "EINS.TXT", "ZWEI.TXT", "FILE_ID.DIZ"}) {
-    image.File(name, Slurp(Klein + "/" + name));
+    image.File(name, FileBytes(Klein + "/" + name));
   }
   image.Directory("BILDER");
   image.Directory("BILDER/ALT");
@@ -171,6 +106,11 @@ void FillIssue(Image& image) {
   image.File("BILDER/ALT/REST.TXT", "bleibt");
   image.Delete("WEG.TXT");
 }
+
+// What FillIssue leaves on the image, as Listing shows it.
+const char* const IssueListing =
+    "BILDER/\nBILDER/ALT/\nBILDER/ALT/LEER.TXT\nBILDER/ALT/REST.TXT\nBILDER/GROSS.BIN\nEINS.TXT\nFILE_ID.DIZ\n"
+    "MAGAZIN.INI\nZWEI.TXT\n";
 
 // Where a FAT12 image made by mkfs.fat keeps things, from its parameter block.
 struct Layout {
@@ -226,54 +166,37 @@ TEST_F(FatImageTest, FloppiesAndHardDiskSizesListTheTreeAndReadEveryFileByteForB
     FillIssue(image);
     std::unique_ptr<MemoryTree> tree = TreeOf(image.Bytes());
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(Listing(*tree), (std::vector<std::string>{"BILDER/", "BILDER/ALT/", "BILDER/ALT/LEER.TXT",
-                                                         "BILDER/ALT/REST.TXT", "BILDER/GROSS.BIN", "EINS.TXT",
-                                                         "FILE_ID.DIZ", "MAGAZIN.INI", "ZWEI.TXT"}));
+    EXPECT_EQ(Listing(*tree), IssueListing);
     for (const auto& [name, bytes] : image.Files()) {
-      SCOPED_TRACE(name);
-      for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{512}, std::size_t{100'000}}) {
-        if (piece == 1 && bytes.size() > 10'000) continue;  // one byte a read is for the small ones
-        EXPECT_EQ(ReadAll(*tree, PathOf(name), piece), bytes) << "in pieces of " << piece;
+      // One byte a read is for the small ones.
+      if (bytes.size() <= 10'000) {
+        EXPECT_TRUE(ReadsBack(*tree, PathOf(name), bytes, {1})) << name;
       }
+      EXPECT_TRUE(ReadsBack(*tree, PathOf(name), bytes, {7, 512, 100'000})) << name;
     }
   }
 }
-
-// A source that counts the bytes read from it.
-class CountingSource final : public ByteSource {
- public:
-  explicit CountingSource(const std::string& bytes) : inner_(MemorySource(std::vector<char>(bytes.begin(), bytes.end()))) {}
-  std::uint64_t Size() const override { return inner_->Size(); }
-  std::ptrdiff_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    const std::ptrdiff_t got = inner_->ReadAt(offset, buffer, size);
-    if (got > 0) read_ += static_cast<std::size_t>(got);
-    return got;
-  }
-  std::size_t read_ = 0;
-
- private:
-  std::shared_ptr<ByteSource> inner_;
-};
 
 TEST_F(FatImageTest, ListingReadsOnlyTheFatAndDirectoriesAndAFileOnlyWhatIsAsked) {
   Image image(temp_, "1440");
   const std::string big = RandomBytes(1'000'000, 4);
   image.File("GROSS.BIN", big);
   image.File("MAGAZIN.INI", "inhalt");
-  auto source = std::make_shared<CountingSource>(image.Bytes());
-  Result result = ReadFatImage(source, "HEFT.IMA");
+  const std::string bytes = image.Bytes();
+  auto source = std::make_shared<CountingSource>(MemorySource({bytes.begin(), bytes.end()}));
+  ReadResult result = ReadFatImage(source, "HEFT.IMA");
   ASSERT_TRUE(result && std::holds_alternative<std::unique_ptr<MemoryTree>>(*result));
   MemoryTree& tree = *std::get<std::unique_ptr<MemoryTree>>(*result);
   // The boot sector, one FAT of 9 sectors and the root's 14.
-  EXPECT_LE(source->read_, std::size_t{(1 + 9 + 14) * 512});
+  EXPECT_LE(source->read, std::uint64_t{(1 + 9 + 14) * 512});
 
   int error = 0;
   std::unique_ptr<VolumeFile> file = tree.Open({"GROSS.BIN"}, error);
   ASSERT_NE(file, nullptr);
-  const std::size_t before = source->read_;
+  const std::uint64_t before = source->read;
   char buffer[700];
   ASSERT_EQ(file->Read(buffer, sizeof buffer), 700);
-  EXPECT_EQ(source->read_ - before, 700u);
+  EXPECT_EQ(source->read - before, 700u);
   EXPECT_EQ(std::string(buffer, sizeof buffer), big.substr(0, 700));
 }
 
@@ -291,8 +214,7 @@ TEST_F(FatImageTest, LabelsLongNamesAndDotEntriesAreNotListedHiddenAndSystemFile
   std::unique_ptr<MemoryTree> tree = TreeOf(image.Bytes());
   ASSERT_NE(tree, nullptr);
   // The long name's slots are passed over: the short name DOS knows is what is listed.
-  EXPECT_EQ(Listing(*tree), (std::vector<std::string>{"GEHEIM.TXT@", "LANGER~1.TXT", "MAGAZIN.INI", "SYSTEM.SYS@",
-                                                       "VERSTECK/", "VERSTECK/DRIN.TXT"}));
+  EXPECT_EQ(Listing(*tree), "GEHEIM.TXT@\nLANGER~1.TXT\nMAGAZIN.INI\nSYSTEM.SYS@\nVERSTECK/\nVERSTECK/DRIN.TXT\n");
   EXPECT_EQ(ReadAll(*tree, {"LANGER~1.TXT"}, 100), "lang");
   EXPECT_EQ(ReadAll(*tree, {"VERSTECK", "DRIN.TXT"}, 100), "drin");
   EXPECT_EQ(ReadAll(*tree, {"GEHEIM.TXT"}, 100), "(error 53)");
@@ -308,7 +230,7 @@ TEST_F(FatImageTest, NamesAreTheStoredBytesAnE5NameIncluded) {
   bytes[SlotOf(bytes, layout.root, "XYZ     TXT")] = '\x05';
   std::unique_ptr<MemoryTree> tree = TreeOf(bytes);
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(Listing(*tree), (std::vector<std::string>{"DATEI.TXT", "\xE5YZ.TXT"}));
+  EXPECT_EQ(Listing(*tree), "DATEI.TXT\n\xE5YZ.TXT\n");
   EXPECT_EQ(ReadAll(*tree, {"\xE5YZ.TXT"}, 100), "b");
 }
 
@@ -340,7 +262,7 @@ TEST_F(FatImageTest, APartitionedHardDiskImageIsReadFromItsFirstFatPartition) {
     SCOPED_TRACE(type);
     std::unique_ptr<MemoryTree> tree = TreeOf(disk_with(0x83, static_cast<unsigned char>(type)));
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(Listing(*tree).size(), 9u);
+    EXPECT_EQ(Listing(*tree), IssueListing);
     for (const auto& [name, bytes] : image.Files()) EXPECT_EQ(ReadAll(*tree, PathOf(name), 4096), bytes) << name;
   }
   EXPECT_EQ(MessageOf(disk_with(0x83, 0x0C)),
@@ -382,12 +304,12 @@ TEST_F(FatImageTest, DamagedChainsFailTheReadAtThatPointAndNeverHang) {
     std::string read;        // what the reads give
   };
   const Case cases[] = {
-      {"loops back to its first cluster", 1, true, 0, big.substr(0, 1024) + "<-1>"},
-      {"loops onto itself", 0, true, 0, big.substr(0, 512) + "<-1>"},
-      {"leaves the volume", 1, false, 0xF00, big.substr(0, 1024) + "<-1>"},
-      {"ends early", 0, false, 0xFFF, big.substr(0, 512) + "<-1>"},
-      {"meets a free cluster", 0, false, 0, big.substr(0, 512) + "<-1>"},
-      {"meets a bad cluster", 1, false, 0xFF7, big.substr(0, 1024) + "<-1>"},
+      {"loops back to its first cluster", 1, true, 0, big.substr(0, 1024) + "(read -1)"},
+      {"loops onto itself", 0, true, 0, big.substr(0, 512) + "(read -1)"},
+      {"leaves the volume", 1, false, 0xF00, big.substr(0, 1024) + "(read -1)"},
+      {"ends early", 0, false, 0xFFF, big.substr(0, 512) + "(read -1)"},
+      {"meets a free cluster", 0, false, 0, big.substr(0, 512) + "(read -1)"},
+      {"meets a bad cluster", 1, false, 0xFF7, big.substr(0, 1024) + "(read -1)"},
       {"runs on past the size, as DOS reads it: by the size", 2, true, 3, big},
   };
   for (const Case& c : cases) {
@@ -407,12 +329,12 @@ TEST_F(FatImageTest, DamagedChainsFailTheReadAtThatPointAndNeverHang) {
   bytes[slot + 29] = '\x10';  // 4 KiB more
   std::unique_ptr<MemoryTree> tree = TreeOf(bytes);
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(ReadAll(*tree, {"GROSS.BIN"}, 4096), big + "<-1>");
+  EXPECT_EQ(ReadAll(*tree, {"GROSS.BIN"}, 4096), big + "(read -1)");
   bytes = pristine;
   bytes[slot + 27] = '\x7F';
   tree = TreeOf(bytes);
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(ReadAll(*tree, {"GROSS.BIN"}, 4096), "<-1>");
+  EXPECT_EQ(ReadAll(*tree, {"GROSS.BIN"}, 4096), "(read -1)");
 }
 
 TEST_F(FatImageTest, ADirectoryLeadingBackToAnAncestorIsListedOnce) {
@@ -438,7 +360,7 @@ TEST_F(FatImageTest, ADirectoryLeadingBackToAnAncestorIsListedOnce) {
 
   std::unique_ptr<MemoryTree> tree = TreeOf(bytes);
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(Listing(*tree), (std::vector<std::string>{"A/", "A/B/", "A/B/C/", "A/B/DATEI.TXT"}));
+  EXPECT_EQ(Listing(*tree), "A/\nA/B/\nA/B/C/\nA/B/DATEI.TXT\n");
 }
 
 TEST_F(FatImageTest, WhatIsNoFatImageIsLeftToOtherFormatsAndADamagedOneIsNamed) {

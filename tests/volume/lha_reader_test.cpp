@@ -2,77 +2,20 @@
 // level and method, listed and read back byte for byte, plus damaged and unknown-method copies.
 #include "volume/lha_reader.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "fake_machine.h"
+#include "tests/volume/tree_reading.h"
 
 namespace magazin {
 namespace {
 
-using testing::TempDirectory;
+using namespace testing;
 namespace fs = std::filesystem;
 
-const std::string Klein = MAGAZIN_FIXTURES "/klein";
-
-bool HaveLha() { return std::system("command -v lha >/dev/null 2>&1") == 0; }
-
-bool ShellIn(const fs::path& directory, const std::string& command) {
-  return std::system(("cd '" + directory.string() + "' && " + command + " </dev/null >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-using Read = std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>>;
-
-Read ReadBytes(const std::string& bytes) { return ReadLha(MemorySource({bytes.begin(), bytes.end()}), "HEFT.LZH"); }
-
-std::string MessageOf(const Read& read) {
-  if (!read) return "(nullopt)";
-  if (const auto* message = std::get_if<std::string>(&*read)) return *message;
-  return "(tree)";
-}
-
-MemoryTree* TreeOf(const Read& read) {
-  if (!read || !std::holds_alternative<std::unique_ptr<MemoryTree>>(*read)) return nullptr;
-  return std::get<std::unique_ptr<MemoryTree>>(*read).get();
-}
-
-void ListInto(Volume& volume, const VolumePath& directory, std::string& text) {
-  const std::vector<VolumeEntry>* entries = volume.List(directory);
-  if (entries == nullptr) return;
-  for (const VolumeEntry& entry : *entries) {
-    VolumePath path = directory;
-    path.push_back(entry.name);
-    std::string name;
-    for (const std::string& part : path) name += (name.empty() ? "" : "/") + part;
-    text += name + (entry.kind == EntryKind::Directory ? "/" : "") + "\n";
-    if (entry.kind == EntryKind::Directory) ListInto(volume, path, text);
-  }
-}
-
-std::string ReadAll(Volume& volume, const VolumePath& path, std::size_t block) {
-  int error = 0;
-  std::unique_ptr<VolumeFile> file = volume.Open(path, error);
-  if (!file) return "(error " + std::to_string(error) + ")";
-  std::string text;
-  std::vector<char> buffer(block);
-  for (;;) {
-    const std::ptrdiff_t got = file->Read(buffer.data(), buffer.size());
-    if (got < 0) return text + "(read -1)";
-    if (got == 0) return text;
-    text.append(buffer.data(), static_cast<std::size_t>(got));
-  }
-}
+ReadResult ReadBytes(const std::string& bytes) { return ReadLha(MemorySource({bytes.begin(), bytes.end()}), "HEFT.LZH"); }
 
 // Text with matches farther back than -lh5-'s 8 KiB window reaches, and noise between.
 std::string LargeText() {
@@ -97,55 +40,32 @@ const Made Archives[] = {
     {"a0z", "-lh0-"}, {"a1o5", "-lh5-"}, {"a0o5", "-lh5-"}, {"a2o5", "-lh5-"}, {"a2o6", "-lh6-"}, {"a1o7", "-lh7-"},
 };
 
-class LhaReaderTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (!HaveLha()) return;
-    work_ = new TempDirectory();
-    const fs::path source = work_->Path() / "heft";
-    fs::create_directories(source);
-    for (const auto& file : fs::directory_iterator(Klein)) fs::copy(file.path(), source / file.path().filename());
-    work_->Write("heft/GROSS.TXT", LargeText());
-    work_->Write("heft/SUB/TIEF/X.TXT", "hallo\r\n");
+class LhaReaderTest : public ArchivesMadeOnce<LhaReaderTest> {
+ public:
+  static constexpr const char* Tool = "lha";
+  static void Make(const TempDirectory& work) {
+    work.Write("heft/GROSS.TXT", LargeText());
+    work.Write("heft/SUB/TIEF/X.TXT", "hallo\r\n");
     for (const Made& made : Archives) {
-      ASSERT_TRUE(ShellIn(source, std::string("lha ") + made.command + " ../" + made.command + ".LZH *"));
+      ASSERT_TRUE(ShellIn(Source(), std::string("lha ") + made.command + " ../" + made.command + ".LZH *"));
     }
   }
-  static void TearDownTestSuite() {
-    delete work_;
-    work_ = nullptr;
-  }
-  void SetUp() override {
-    if (work_ == nullptr) GTEST_SKIP() << "lha fehlt";
-  }
 
-  static std::string Archive(const Made& made) { return FileBytes(work_->Path() / (std::string(made.command) + ".LZH")); }
-  static std::string Original(const std::string& name) { return FileBytes(work_->Path() / "heft" / name); }
-
-  static TempDirectory* work_;
+ protected:
+  static std::string Archive(const Made& made) { return WorkFile(std::string(made.command) + ".LZH"); }
 };
-
-TempDirectory* LhaReaderTest::work_ = nullptr;
 
 TEST_F(LhaReaderTest, EveryLevelAndMethodListsAndReadsTheFilesByteForByte) {
   for (const Made& made : Archives) {
     SCOPED_TRACE(made.command);
     const std::string archive = Archive(made);
     ASSERT_EQ(archive.substr(2, 5), made.method);
-    const Read read = ReadBytes(archive);
+    const ReadResult read = ReadBytes(archive);
     MemoryTree* tree = TreeOf(read);
     ASSERT_NE(tree, nullptr) << MessageOf(read);
-    std::string listing;
-    ListInto(*tree, {}, listing);
-    EXPECT_EQ(listing, "EINS.TXT\nFILE_ID.DIZ\nGROSS.TXT\nMAGAZIN.INI\nSUB/\nSUB/TIEF/\nSUB/TIEF/X.TXT\nZWEI.TXT\n");
+    EXPECT_EQ(Listing(*tree), "EINS.TXT\nFILE_ID.DIZ\nGROSS.TXT\nMAGAZIN.INI\nSUB/\nSUB/TIEF/\nSUB/TIEF/X.TXT\nZWEI.TXT\n");
     for (const char* name : {"EINS.TXT", "FILE_ID.DIZ", "GROSS.TXT", "MAGAZIN.INI", "ZWEI.TXT"}) {
-      SCOPED_TRACE(name);
-      const std::string original = Original(name);
-      for (std::size_t block : {std::size_t{1}, std::size_t{4096}}) {
-        const std::string got = ReadAll(*tree, {name}, block);
-        ASSERT_EQ(got.size(), original.size()) << "in Blöcken von " << block;
-        ASSERT_TRUE(got == original) << "in Blöcken von " << block;
-      }
+      ASSERT_TRUE(ReadsBack(*tree, {name}, Original(name), {1, 4096})) << name;
     }
     EXPECT_EQ(ReadAll(*tree, {"SUB", "TIEF", "X.TXT"}, 7), "hallo\r\n");
   }
@@ -162,7 +82,7 @@ TEST_F(LhaReaderTest, DamageGivesTheMessageOrAFailedRead) {
     for (std::size_t into = 0; into < 10000; into += 499) {
       std::string damaged = archive;
       damaged[data + into] ^= 0x04;
-      const Read read = ReadBytes(damaged);
+      const ReadResult read = ReadBytes(damaged);
       if (TreeOf(read) == nullptr) continue;  // the flip hit a header
       const std::string got = ReadAll(*TreeOf(read), {"GROSS.TXT"}, 4096);
       if (got.ends_with("(read -1)")) {
@@ -174,7 +94,7 @@ TEST_F(LhaReaderTest, DamageGivesTheMessageOrAFailedRead) {
     EXPECT_GT(failed, 10);
     // Cut anywhere: no bid, a message, or what was left reads or fails; never a crash.
     for (std::size_t size = 0; size < archive.size(); size += size < 1500 ? 1 : 331) {
-      const Read read = ReadBytes(archive.substr(0, size));
+      const ReadResult read = ReadBytes(archive.substr(0, size));
       if (MemoryTree* tree = TreeOf(read)) {
         ReadAll(*tree, {"GROSS.TXT"}, 4096);
       } else {

@@ -3,33 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/volume/tree_reading.h"
+
 namespace magazin {
 namespace {
+
+using namespace testing;
 
 MemoryTree::Opener Bytes(const std::string& text, int* opened = nullptr) {
   return [text, opened](int&) -> std::unique_ptr<VolumeFile> {
     if (opened != nullptr) ++*opened;
     return MemoryFile(std::make_shared<const std::vector<char>>(text.begin(), text.end()));
   };
-}
-
-std::string Listing(MemoryTree& tree, const VolumePath& directory) {
-  const std::vector<VolumeEntry>* entries = tree.List(directory);
-  if (entries == nullptr) return "(none)";
-  std::string text;
-  for (const VolumeEntry& entry : *entries) {
-    text += entry.name + (entry.kind == EntryKind::Directory ? "/" : entry.kind == EntryKind::Other ? "@" : "") + " ";
-  }
-  return text;
-}
-
-std::string ReadAll(MemoryTree& tree, const VolumePath& path, int& error) {
-  std::unique_ptr<VolumeFile> file = tree.Open(path, error);
-  if (!file) return "(error " + std::to_string(error) + ")";
-  std::string text;
-  char buffer[3];
-  for (std::ptrdiff_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-  return text;
 }
 
 TEST(MemoryTreeTest, StoredNamesStayInsideTheTree) {
@@ -50,8 +35,9 @@ TEST(MemoryTreeTest, StoredNamesStayInsideTheTree) {
     MemoryTree tree;
     ASSERT_TRUE(tree.AddFile(c.stored, Bytes("inhalt")));
     int error = -1;
-    EXPECT_EQ(ReadAll(tree, c.where, error), "inhalt");
+    EXPECT_NE(tree.Open(c.where, error), nullptr);
     EXPECT_EQ(error, 0);
+    EXPECT_EQ(ReadAll(tree, c.where, 3), "inhalt");
   }
 }
 
@@ -64,16 +50,15 @@ TEST(MemoryTreeTest, ListsInNameOrderAndOpensOnlyFiles) {
   tree.AddDirectory("LEER");
   tree.AddOther("LINK");
   tree.AddFile("B.TXT/DARUNTER", Bytes("nichts"));  // below a file: names nothing
-  EXPECT_EQ(Listing(tree, {}), "A.TXT B.TXT LEER/ LINK@ ");
-  EXPECT_EQ(Listing(tree, {"LEER"}), "");
-  EXPECT_EQ(Listing(tree, {"A.TXT"}), "(none)");
-  EXPECT_EQ(Listing(tree, {"FEHLT"}), "(none)");
+  EXPECT_EQ(Names(tree, {}), "A.TXT B.TXT LEER/ LINK@ ");
+  EXPECT_EQ(Names(tree, {"LEER"}), "");
+  EXPECT_EQ(Names(tree, {"A.TXT"}), "(none)");
+  EXPECT_EQ(Names(tree, {"FEHLT"}), "(none)");
   EXPECT_EQ(opened, 0);  // listing unpacks nothing
-  int error = 0;
-  EXPECT_EQ(ReadAll(tree, {"A.TXT"}, error), "eins");
+  EXPECT_EQ(ReadAll(tree, {"A.TXT"}, 3), "eins");
   EXPECT_EQ(opened, 1);
   for (const VolumePath& path : {VolumePath{"LEER"}, VolumePath{"LINK"}, VolumePath{"FEHLT"}, VolumePath{"B.TXT", "DARUNTER"}}) {
-    EXPECT_EQ(ReadAll(tree, path, error), "(error 53)") << path.back();
+    EXPECT_EQ(ReadAll(tree, path, 3), "(error 53)") << path.back();
   }
 }
 
@@ -84,9 +69,8 @@ TEST(MemoryTreeTest, AnOpenerThatFailsGivesItsError) {
     return nullptr;
   });
   tree.AddFile("STUMM.TXT", [](int&) -> std::unique_ptr<VolumeFile> { return nullptr; });
-  int error = 0;
-  EXPECT_EQ(ReadAll(tree, {"KAPUTT.TXT"}, error), "(error 57)");
-  EXPECT_EQ(ReadAll(tree, {"STUMM.TXT"}, error), "(error 57)");
+  EXPECT_EQ(ReadAll(tree, {"KAPUTT.TXT"}, 3), "(error 57)");
+  EXPECT_EQ(ReadAll(tree, {"STUMM.TXT"}, 3), "(error 57)");
 }
 
 TEST(MemoryTreeTest, ListingStopsAtItsCapsAndSaysWhich) {

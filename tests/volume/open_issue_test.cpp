@@ -4,62 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <functional>
 
 #include "fake_machine.h"
+#include "tests/volume/tree_reading.h"
 #include "volume/memory_tree.h"
 #include "volume/sub_volume.h"
 
 namespace magazin {
 namespace {
 
-using testing::TempDirectory;
+using namespace testing;
 namespace fs = std::filesystem;
 
-const std::string Klein = MAGAZIN_FIXTURES "/klein";
 const std::vector<std::string> ContentsNames = {"MAGAZIN.INI"};
-
-bool Have(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool ShellIn(const fs::path& directory, const std::string& command) {
-  return std::system(("cd '" + directory.string() + "' && (" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void CopyIssue(const fs::path& target) {
-  fs::create_directories(target);
-  for (const auto& entry : fs::directory_iterator(Klein)) fs::copy_file(entry.path(), target / entry.path().filename());
-}
-
-std::string ReadAll(Volume& volume, const VolumePath& path) {
-  int error = 0;
-  std::unique_ptr<VolumeFile> file = volume.Open(path, error);
-  if (!file) return "(error " + std::to_string(error) + ")";
-  std::string text;
-  char buffer[512];
-  for (std::ptrdiff_t got; (got = file->Read(buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(got));
-  return text;
-}
-
-std::string Names(Volume& volume) {
-  const std::vector<VolumeEntry>* entries = volume.List({});
-  if (entries == nullptr) return "(none)";
-  std::string text;
-  for (const VolumeEntry& entry : *entries) text += entry.name + " ";
-  return text;
-}
 
 // What the path opens as: "DISPLAY: NAMES" of the drive's root, or the message with its status.
 std::string Opened(const std::string& path, const std::vector<std::string>& contents_names = ContentsNames) {
@@ -113,7 +74,7 @@ TEST_F(OpenIssueTest, AnArchiveIsKnownByItsContentAndItsIssueFoundAtAnyDepth) {
   });
   EXPECT_EQ(Opened(other, {"HEFT.INI", "MAGAZIN.INI"}), other + "/X: EINS.TXT FILE_ID.DIZ ZWEI.TXT heft.ini ");
   // With none, the archive's root: the program misses its contents file there as on disk.
-  EXPECT_EQ(Opened(other), other + ": X ");
+  EXPECT_EQ(Opened(other), other + ": X/ ");
 
   auto opened = OpenIssuePath(deep, ContentsNames);
   ASSERT_TRUE(std::holds_alternative<OpenedIssue>(opened));
@@ -201,7 +162,7 @@ TEST(SubVolumeTest, ADirectoryBecomesTheRootAndNothingLeadsAboveIt) {
   tree->AddFile("HEFT/SUB/B.TXT", bytes("b"));
   tree->AddFile("GEHEIM.TXT", bytes("g"));
   SubVolume sub(tree, {"HEFT"});
-  EXPECT_EQ(Names(sub), "A.TXT SUB ");
+  EXPECT_EQ(Names(sub), "A.TXT SUB/ ");
   EXPECT_EQ(ReadAll(sub, {"SUB", "B.TXT"}), "b");
   for (const VolumePath& away : {VolumePath{"..", "GEHEIM.TXT"}, VolumePath{"SUB", "..", "..", "GEHEIM.TXT"},
                                  VolumePath{"../GEHEIM.TXT"}, VolumePath{}, VolumePath{"", "GEHEIM.TXT"}}) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +14,14 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fake_machine.h"
+#include "volume/byte_source.h"
 #include "volume/memory_tree.h"
 #include "volume/volume.h"
 
@@ -50,6 +54,50 @@ inline void CopyIssue(const std::filesystem::path& target) {
     std::filesystem::copy_file(entry.path(), target / entry.path().filename());
   }
 }
+
+// A suite's archives, made once for all its tests by a tool (Suite::Tool) from the sample issue
+// copied into heft/ and what Suite::Make adds; every test is skipped where the tool is missing.
+template <typename Suite>
+class ArchivesMadeOnce : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Have(Suite::Tool)) return;
+    work_ = new TempDirectory();
+    CopyIssue(Source());
+    Suite::Make(*work_);
+  }
+  static void TearDownTestSuite() {
+    delete work_;
+    work_ = nullptr;
+  }
+  void SetUp() override {
+    if (work_ == nullptr) GTEST_SKIP() << Suite::Tool << " fehlt";
+  }
+
+  static std::filesystem::path Source() { return work_->Path() / "heft"; }
+  // A file of the work directory, such as an archive made there.
+  static std::string WorkFile(const std::string& name) { return FileBytes(work_->Path() / name); }
+  // A file as it was packed.
+  static std::string Original(const std::string& name) { return FileBytes(Source() / name); }
+
+  static inline TempDirectory* work_ = nullptr;
+};
+
+// A source that counts the bytes read from it.
+class CountingSource final : public ByteSource {
+ public:
+  explicit CountingSource(std::shared_ptr<ByteSource> inner) : inner_(std::move(inner)) {}
+  std::uint64_t Size() const override { return inner_->Size(); }
+  std::ptrdiff_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    const std::ptrdiff_t got = inner_->ReadAt(offset, buffer, size);
+    if (got > 0) read += static_cast<std::uint64_t>(got);
+    return got;
+  }
+  std::uint64_t read = 0;
+
+ private:
+  std::shared_ptr<ByteSource> inner_;
+};
 
 // What a reader gives: nothing when the bytes are not its format, a tree, or a message.
 using ReadResult = std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>>;

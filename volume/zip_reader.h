@@ -1,0 +1,22 @@
+// ZIP archives whose entries are stored (method 0) or deflated (method 8), read here without
+// libarchive, recognised by the end of central directory record at their end.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "volume/byte_source.h"
+#include "volume/memory_tree.h"
+
+namespace magazin {
+
+// nullopt: these bytes are no ZIP archive, or one with an entry packed in another way or
+// encrypted, which is left to the libarchive reader. Otherwise the tree, whose files are unpacked
+// only as they are read (a file whose CRC-32 or size is wrong fails on its last read), or a
+// German message naming the archive saying what is wrong.
+std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>> ReadZip(
+    std::shared_ptr<ByteSource> source, const std::string& name_for_messages);
+
+}  // namespace magazin
