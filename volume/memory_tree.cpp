@@ -33,6 +33,7 @@ class BytesFile final : public VolumeFile {
   explicit BytesFile(std::shared_ptr<const std::vector<char>> bytes) : bytes_(std::move(bytes)) {}
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
     const std::size_t count = std::min(size, bytes_->size() - at_);
+    if (count == 0) return 0;
     std::memcpy(buffer, bytes_->data() + at_, count);
     at_ += count;
     return static_cast<std::ptrdiff_t>(count);

@@ -144,7 +144,8 @@ TEST(ArchiveRunTest, NothingIsWrittenWhileAnArchiveIsRead) {
   TempDirectory out;
   const std::filesystem::path archive = Pack(out, Formats()[0]);
   const std::filesystem::path trace = out.Path() / "trace.txt";
-  ASSERT_TRUE(Shell("strace -f -qq -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,symlink "
+  // The leak checker of a sanitizer build refuses to run under ptrace; leaks are not the point here.
+  ASSERT_TRUE(Shell("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,link,symlink "
                     "-o " + Quoted(trace) + " " + MAGAZIN_PROGRAM + " --headless --input 'Enter Esc' " + Quoted(archive)));
   std::ifstream lines(trace);
   int opens = 0;
