@@ -140,7 +140,8 @@ TEST(ArchiveRunTest, AnArchiveInAnArchiveOpensLikeTheOuterOne) {
 }
 
 TEST(ArchiveRunTest, NothingIsWrittenWhileAnArchiveIsRead) {
-  if (!Have("strace")) GTEST_SKIP() << "needs strace";
+  // strace needs ptrace, which some containers do not allow.
+  if (!Have("strace") || !Shell("strace -qq -o /dev/null true")) GTEST_SKIP() << "needs strace and ptrace";
   TempDirectory out;
   const std::filesystem::path archive = Pack(out, Formats()[0]);
   const std::filesystem::path trace = out.Path() / "trace.txt";
