@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include "volume/little_endian.h"
 #include "volume/lzh_decoder.h"
 
 namespace magazin {
@@ -33,8 +34,6 @@ constexpr unsigned ExtFileFlag = 0x08;   // continued from the previous part
 
 enum FileType : unsigned char { Binary = 0, Text = 1, MainHeader = 2, Directory = 3 };
 
-std::uint32_t Le16(const unsigned char* bytes) { return bytes[0] | static_cast<std::uint32_t>(bytes[1]) << 8; }
-std::uint32_t Le32(const unsigned char* bytes) { return Le16(bytes) | Le16(bytes + 2) << 16; }
 
 const std::array<std::uint32_t, 256>& CrcTable() {
   static const std::array<std::uint32_t, 256> table = [] {

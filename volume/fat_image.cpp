@@ -8,6 +8,8 @@
 #include <deque>
 #include <vector>
 
+#include "volume/little_endian.h"
+
 namespace magazin {
 
 namespace {
@@ -29,13 +31,6 @@ constexpr unsigned char AttributeSystem = 0x04;
 constexpr unsigned char AttributeVolumeLabel = 0x08;  // also set on every long-name slot (0x0F)
 constexpr unsigned char AttributeDirectory = 0x10;
 
-std::uint32_t Le16(const unsigned char* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8;
-}
-
-std::uint32_t Le32(const unsigned char* bytes) {
-  return Le16(bytes) | Le16(bytes + 2) << 16;
-}
 
 bool Signed(const unsigned char* sector) { return sector[510] == 0x55 && sector[511] == 0xAA; }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "volume/little_endian.h"
 #include "volume/lzh_decoder.h"
 
 namespace magazin {
@@ -24,8 +25,6 @@ constexpr unsigned char FileNameHeader = 0x01;
 constexpr unsigned char DirectoryHeader = 0x02;
 constexpr unsigned char PathSeparator = 0xFF;  // between the parts of a directory header
 
-std::uint32_t Le16(const unsigned char* bytes) { return bytes[0] | static_cast<std::uint32_t>(bytes[1]) << 8; }
-std::uint32_t Le32(const unsigned char* bytes) { return Le16(bytes) | Le16(bytes + 2) << 16; }
 
 // CRC-16 with the polynomial x^16 + x^15 + x^2 + 1, low bit first, starting at 0.
 std::uint16_t Crc16(std::uint16_t crc, const char* bytes, std::size_t size) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "volume/little_endian.h"
+
 namespace magazin {
 
 namespace {
@@ -44,9 +46,6 @@ constexpr std::uint32_t DosDirectory = 0x10;
 constexpr std::size_t InputChunk = 16 << 10;
 constexpr std::size_t CentralWindow = 64 << 10;
 
-std::uint32_t Le16(const unsigned char* bytes) { return bytes[0] | static_cast<std::uint32_t>(bytes[1]) << 8; }
-std::uint32_t Le32(const unsigned char* bytes) { return Le16(bytes) | Le16(bytes + 2) << 16; }
-std::uint64_t Le64(const unsigned char* bytes) { return Le32(bytes) | static_cast<std::uint64_t>(Le32(bytes + 4)) << 32; }
 
 bool ReadExactly(ByteSource& source, std::uint64_t offset, std::size_t size, unsigned char* into) {
   if (offset > source.Size() || size > source.Size() - offset) return false;
