@@ -189,7 +189,7 @@ void ExitWithMessage(Program& program, std::string_view message, ExitReason reas
   machine.ConsoleClear();
   machine.ConsoleWrite(message);
   machine.ConsoleNewLine();
-  machine.Terminate(reason == ExitReason::Left ? ExitLeft : ExitIssueError);
+  machine.Terminate({reason == ExitReason::Left ? ExitLeft : ExitIssueError});
 }
 
 }  // namespace magazin

@@ -16,20 +16,8 @@ if ! command -v 7z >/dev/null; then echo "archive_inputs: 7z fehlt (Debian-Paket
 work=$(mktemp -d "${TMPDIR:-/tmp}/magazin-archive-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-best_ms() {
-  best=""
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    took=$(($(date +%s%N) - start))
-    if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.1f", ns / 1e6 }'
-}
-peak_kib() {
-  /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1 || true
-  tail -n 1 "$work/peak"
-}
+runs=10
+. bench/timing.sh
 
 (cd examples/heft && 7z a -tzip -mx=9 "$work/heft.zip" . >/dev/null)
 

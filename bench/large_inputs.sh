@@ -13,23 +13,7 @@ if [ ! -x /usr/bin/time ]; then echo "large_inputs: /usr/bin/time fehlt (Debian-
 work=$(mktemp -d "${TMPDIR:-/tmp}/magazin-large-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# Wall time of the best of five runs, in milliseconds.
-best_ms() {
-  best=""
-  for _ in 1 2 3 4 5; do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    took=$(($(date +%s%N) - start))
-    if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.1f", ns / 1e6 }'
-}
-
-# Peak resident memory of one run, in KiB.
-peak_kib() {
-  /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1 || true
-  tail -n 1 "$work/peak"
-}
+. bench/timing.sh
 
 # A MiB of article lines, CR LF, to build large articles from.
 awk 'BEGIN { for (i = 0; i < 15000; i++) printf "Zeile %05d eines sehr langen Artikels, wie ihn ein Heft damals hatte.\r\n", i % 100000 }' \

@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "viewer/show_article.h"
+#include "volume/directory_volume.h"
 
 namespace magazin::bench {
 
@@ -25,7 +26,7 @@ class StopAtFirstPoll final : public InputHost {
 inline MachineConfig ConfigFor(const std::filesystem::path& issue) {
   static const RomFont font = MakeRomFont();
   MachineConfig config;
-  config.issue_directory = issue.string();
+  config.volume = std::make_shared<DirectoryVolume>(issue.string());
   config.environment = BuildEnvironmentBlock({"PATH=C:\\DOS"}, "C:\\MAGAZIN.EXE");
   config.rom_font = font;
   return config;

@@ -54,7 +54,7 @@ void ChooseContentsFile(Program& program) {
   if (!machine.dos.FindFirst(program.ContentsFile)) {
     machine.ConsoleWrite("Die Datei " + program.ContentsFile + " konnte nicht gefunden werden...");
     machine.ConsoleNewLine();
-    machine.Terminate(ExitIssueError);
+    machine.Terminate({ExitIssueError});
   }
 }
 

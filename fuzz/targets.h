@@ -40,6 +40,7 @@
 #include "platform/text_file.h"
 #include "volume/archive_reader.h"
 #include "volume/arj_reader.h"
+#include "volume/directory_volume.h"
 #include "volume/fat_image.h"
 #include "volume/lha_reader.h"
 #include "volume/memory_tree.h"
@@ -123,7 +124,7 @@ inline const std::vector<std::uint8_t>& SharedEnvironment() {
 
 inline MachineConfig ConfigFor(const std::filesystem::path& issue, bool mouse) {
   MachineConfig config;
-  config.issue_directory = issue.string();
+  config.volume = std::make_shared<DirectoryVolume>(issue.string());
   config.environment = SharedEnvironment();
   config.mouse_installed = mouse;
   config.rom_font = SharedRomFont();

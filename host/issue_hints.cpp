@@ -88,7 +88,7 @@ std::optional<std::string> FaultOf(std::string_view name, const std::vector<std:
 }  // namespace
 
 std::vector<std::string> ContentsFileHints(std::string_view name, std::string_view bytes, RunEnd end,
-                                           HintReading reading) {
+                                           TextMode reading) {
   std::vector<std::string> hints;
   if (std::optional<std::string> hint = TextFileHint(name, bytes, reading)) hints.push_back(*hint);
   // Read without --lf, a file of line feeds alone is one long line: that is the fault to name.
@@ -101,7 +101,7 @@ std::vector<std::string> ContentsFileHints(std::string_view name, std::string_vi
   return hints;
 }
 
-std::optional<std::string> TextFileHint(std::string_view name, std::string_view bytes, HintReading reading) {
+std::optional<std::string> TextFileHint(std::string_view name, std::string_view bytes, TextMode reading) {
   if (!reading.line_feed_ends && LineFeedsOnly(bytes)) return std::string(name) + " hat Zeilenenden ohne CR: mit --lf lesen";
   if (!reading.utf8 && LooksLikeUtf8(bytes)) return std::string(name) + " ist in UTF-8 geschrieben: mit --utf8 lesen";
   return std::nullopt;

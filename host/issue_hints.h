@@ -7,13 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_file.h"
+
 namespace magazin {
 
-// How the run read the files (--lf, --utf8).
-struct HintReading {
-  bool line_feed_ends = false;
-  bool utf8 = false;
-};
 
 // How the run ended, as far as the hints care.
 enum class RunEnd { Left, FormatError, InputPastEnd, Other };
@@ -21,10 +18,10 @@ enum class RunEnd { Left, FormatError, InputPastEnd, Other };
 // Hints about a contents file from its first bytes: line ends without CR, UTF-8 text, and, after
 // a format error or a read past its end, the line at fault and why.
 std::vector<std::string> ContentsFileHints(std::string_view name, std::string_view bytes, RunEnd end,
-                                           HintReading reading);
+                                           TextMode reading);
 
 // A hint about an article from its first bytes: line ends without CR, or UTF-8 text.
-std::optional<std::string> TextFileHint(std::string_view name, std::string_view bytes, HintReading reading);
+std::optional<std::string> TextFileHint(std::string_view name, std::string_view bytes, TextMode reading);
 
 // The line after "Die Datei ... konnte nicht gefunden werden...": where the reader looked, and
 // for which names.

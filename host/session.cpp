@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "app/main_sequence.h"
+#include "core/pgm_ctr.h"
 #include "core/program_state.h"
 #include "host/issue_hints.h"
 #include "host/rom_font.h"
 #include "host/screen_text.h"
 #include "platform/program_end.h"
+#include "platform/runtime_error.h"
+#include "volume/directory_volume.h"
 #include "volume/open_issue.h"
 
 extern char** environ;
@@ -39,8 +42,9 @@ std::vector<std::string> HostEnvironment() {
 
 // What the program left of a run beyond its status: what the hints look at.
 struct ProgramOutcome {
-  int status = ExitLeft;
+  ProgramEnd end;
   std::string contents_file;
+  bool title_read = false;  // the contents file was found and its title read
 };
 
 ProgramOutcome RunProgramFor(Machine& machine) {
@@ -49,9 +53,10 @@ ProgramOutcome RunProgramFor(Machine& machine) {
   try {
     RunMainSequence(program);
   } catch (const ProgramEnd& end) {
-    outcome.status = end.status;
+    outcome.end = end;
   }
   outcome.contents_file = program.ContentsFile;
+  outcome.title_read = !program.IssueTitle.empty();
   return outcome;
 }
 
@@ -71,8 +76,6 @@ std::string FirstBytes(Volume& drive, const VolumePath& path, std::size_t limit)
   return bytes;
 }
 
-bool Holds(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
-
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
@@ -82,19 +85,21 @@ bool SameName(std::string_view a, std::string_view b) {
 // The lines the reader adds after what the program printed, when the issue did not read as it
 // should: the contents file's faulty line, files it opened with converted line ends or UTF-8
 // text, where a contents file was looked for. Only files the program opened are looked at again.
-std::vector<std::string> HintsAfter(const OpenedIssue& issue, const ProgramOutcome& outcome, const Machine& machine,
-                                    const std::vector<std::string>& names_tried, const TextMode& text_mode) {
-  const HintReading reading{text_mode.line_feed_ends, text_mode.utf8};
-  const std::string& transcript = machine.ConsoleTranscript();
-  if (outcome.status == ExitIssueError && Holds(transcript, "konnte nicht gefunden werden")) {
-    return {MissingContentsHint(issue.display_name, names_tried)};
-  }
+std::vector<std::string> HintsAfter(const std::string& display_name, const ProgramOutcome& outcome,
+                                    const Machine& machine, const std::vector<std::string>& names_tried,
+                                    const TextMode& reading) {
+  const ProgramEnd& ended = outcome.end;
+  // The issue error before the title is read is the missing contents file; after it, its format error.
+  if (ended.status == ExitIssueError && !outcome.title_read) return {MissingContentsHint(display_name, names_tried)};
   RunEnd end = RunEnd::Other;
-  if (outcome.status == ExitLeft) end = RunEnd::Left;
-  if (outcome.status == ExitIssueError && Holds(transcript, "Fehler in ")) end = RunEnd::FormatError;
-  // Error 62 in the contents file: its code positions are 1200 to 1299.
-  if (outcome.status == ExitRunTimeError && Holds(transcript, "Error 62 at pgm-ctr: 12")) end = RunEnd::InputPastEnd;
+  if (ended.status == ExitLeft) end = RunEnd::Left;
+  if (ended.status == ExitIssueError) end = RunEnd::FormatError;
+  if (ended.status == ExitRunTimeError && ended.error_number == error::InputPastEnd &&
+      (ended.code_position == pgm_ctr::ReadIssueTitle || ended.code_position == pgm_ctr::ReadFirstEntry)) {
+    end = RunEnd::InputPastEnd;
+  }
   if (end == RunEnd::Other) return {};
+  Volume& drive = machine.dos.Drive();
 
   constexpr std::size_t ContentsBytes = 64 * 1024, TextBytes = 4096;
   constexpr std::size_t Named = 3;  // files named one by one; the rest are counted
@@ -105,9 +110,9 @@ std::vector<std::string> HintsAfter(const OpenedIssue& issue, const ProgramOutco
     if (path.empty()) continue;
     const std::string& name = path.back();
     if (SameName(name, outcome.contents_file)) {
-      std::vector<std::string> found = ContentsFileHints(name, FirstBytes(*issue.drive, path, ContentsBytes), end, reading);
+      std::vector<std::string> found = ContentsFileHints(name, FirstBytes(drive, path, ContentsBytes), end, reading);
       hints.insert(hints.end(), found.begin(), found.end());
-    } else if (std::optional<std::string> hint = TextFileHint(name, FirstBytes(*issue.drive, path, TextBytes), reading)) {
+    } else if (std::optional<std::string> hint = TextFileHint(name, FirstBytes(drive, path, TextBytes), reading)) {
       if (file_hints.size() < Named) {
         file_hints.push_back(*hint);
       } else {
@@ -141,10 +146,10 @@ std::string CheckIssuePath(const std::string& path, const std::string& argv0) {
   return {};
 }
 
-MachineConfig MakeMachineConfig(const std::string& issue_directory, const std::string& argv0, bool mouse,
+MachineConfig MakeMachineConfig(std::shared_ptr<Volume> drive, const std::string& argv0, bool mouse,
                                 TextMode text_mode) {
   MachineConfig config;
-  config.issue_directory = issue_directory;
+  config.volume = std::move(drive);
   config.text_mode = text_mode;
   config.environment = BuildEnvironmentBlock(HostEnvironment(), DosProgramPath(argv0, CurrentDirectory()));
   config.mouse_installed = mouse;
@@ -152,7 +157,12 @@ MachineConfig MakeMachineConfig(const std::string& issue_directory, const std::s
   return config;
 }
 
-int RunProgramOn(Machine& machine) { return RunProgramFor(machine).status; }
+MachineConfig MakeMachineConfig(const std::string& issue_directory, const std::string& argv0, bool mouse,
+                                TextMode text_mode) {
+  return MakeMachineConfig(std::make_shared<DirectoryVolume>(issue_directory), argv0, mouse, text_mode);
+}
+
+int RunProgramOn(Machine& machine) { return RunProgramFor(machine).end.status; }
 
 int RunSession(const SessionCall& call, const HostOpener& open_host) {
   auto report = [&](const std::string& text) {
@@ -182,9 +192,7 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
   std::optional<std::string> internal_error;
   try {
     for (;;) {
-      MachineConfig config = MakeMachineConfig(call.issue_path, call.argv0, call.mouse, call.text_mode);
-      config.volume = issue->drive;
-      machine.emplace(std::move(config));
+      machine.emplace(MakeMachineConfig(issue->drive, call.argv0, call.mouse, call.text_mode));
       machine->SetHost(&host);
       outcome = RunProgramFor(*machine);
       // Another issue to read in the same host: what this run printed on leaving is not shown.
@@ -206,13 +214,13 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
   }
   machine->SetHost(nullptr);
   const bool written = host.WriteEnd(*machine);
-  const int status = outcome.status;
+  const int status = outcome.end.status;
   if (status == ExitLeft) {
     PrintConsole(*machine, status);
   } else {
     report(ConsoleText(machine->ConsoleTranscript()));
   }
-  for (const std::string& hint : HintsAfter(*issue, outcome, *machine, contents_names, call.text_mode)) {
+  for (const std::string& hint : HintsAfter(issue->display_name, outcome, *machine, contents_names, call.text_mode)) {
     report("magazin: " + hint + "\n");
   }
   return written ? status : ExitUsage;

@@ -50,8 +50,11 @@ int RunSession(const SessionCall& call, const HostOpener& open_host);
 
 // The parts, for tests and benchmarks that build their own runs.
 
-// The machine for an issue directory, with the host's environment variables and the program's
+// The machine for an issue on its drive, with the host's environment variables and the program's
 // path as DOS would give it (from argv[0], so a link named HEFT12 reads HEFT12.INI).
+MachineConfig MakeMachineConfig(std::shared_ptr<Volume> drive, const std::string& argv0, bool mouse,
+                                TextMode text_mode = {});
+// The same for an issue directory on disk.
 MachineConfig MakeMachineConfig(const std::string& issue_directory, const std::string& argv0, bool mouse,
                                 TextMode text_mode = {});
 

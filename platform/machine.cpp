@@ -2,16 +2,13 @@
 #include "platform/machine.h"
 
 #include "platform/program_end.h"
-#include "volume/directory_volume.h"
 
 namespace magazin {
 
 Machine::Machine(MachineConfig config)
     : rom_font_(config.rom_font),
       bios(video, dac, rom_font_),
-      dos(config.volume != nullptr ? std::move(config.volume)
-                                   : std::make_shared<DirectoryVolume>(std::move(config.issue_directory)),
-          std::move(config.environment)),
+      dos(std::move(config.volume), std::move(config.environment)),
       mouse(config.mouse_installed) {
   dos.SetLineFeedEnds(config.text_mode.line_feed_ends);
   dos.SetUtf8(config.text_mode.utf8);
@@ -72,9 +69,9 @@ void Machine::TeletypeOut(std::uint8_t code) {
   bios.SetCursorPosition(row, column);
 }
 
-void Machine::Terminate(int status) {
+void Machine::Terminate(ProgramEnd end) {
   dos.CloseAll();
-  throw ProgramEnd{status};
+  throw end;
 }
 
 }  // namespace magazin

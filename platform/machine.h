@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/program_end.h"
 #include "platform/video_memory.h"
 
 namespace magazin {
@@ -37,11 +38,10 @@ struct DisplayStamp {
 };
 
 struct MachineConfig {
-  std::string issue_directory = ".";        // the root of drive C: and the current directory
+  std::shared_ptr<Volume> volume;           // drive C:, whose root is also the current directory
   std::vector<std::uint8_t> environment;    // see BuildEnvironmentBlock
   bool mouse_installed = true;
   RomFont rom_font{};                        // the BIOS's 8 x 16 glyphs
-  std::shared_ptr<Volume> volume;           // drive C: in place of `issue_directory`, if given
   TextMode text_mode{};                     // how the issue's text files are read
 };
 
@@ -76,7 +76,7 @@ class Machine {
   DisplayStamp Stamp() const { return {video.Changes(), bios.Changes(), dac.Changes(), mouse.Changes()}; }
 
   // INT 21h function 4Ch: files closed, back to DOS.
-  [[noreturn]] void Terminate(int status);
+  [[noreturn]] void Terminate(ProgramEnd end);
 
   VideoMemory video;
   Dac dac;

@@ -15,6 +15,9 @@ inline constexpr int ExitInternalError = 4;  // a fault of magazin's own: anythi
 // restored the terminal or window.
 struct ProgramEnd {
   int status = ExitLeft;
+  // For the run-time error report: its error number and code position; 0 otherwise.
+  int error_number = 0;
+  int code_position = 0;
 };
 
 }  // namespace magazin

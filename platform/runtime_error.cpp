@@ -13,7 +13,7 @@ void RunTimeError(Machine& machine, int error_number, int code_position) {
   machine.ConsoleSetColour(0x07);
   machine.ConsoleWrite("Error " + std::to_string(error_number) + " at pgm-ctr: " + std::to_string(code_position));
   machine.ConsoleNewLine();
-  machine.Terminate(ExitRunTimeError);
+  machine.Terminate({ExitRunTimeError, error_number, code_position});
 }
 
 }  // namespace magazin

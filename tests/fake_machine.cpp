@@ -15,6 +15,7 @@
 
 #include "host/rom_font.h"
 #include "platform/program_end.h"
+#include "volume/directory_volume.h"
 
 extern char** environ;
 
@@ -47,7 +48,7 @@ std::string CrLf(const std::vector<std::string>& lines) {
 namespace {
 MachineConfig Config(const std::filesystem::path& issue, bool mouse, const std::string& program_path) {
   MachineConfig config;
-  config.issue_directory = issue.string();
+  config.volume = std::make_shared<DirectoryVolume>(issue.string());
   config.environment = BuildEnvironmentBlock({"PATH=C:\\DOS", "COMSPEC=C:\\COMMAND.COM"}, program_path);
   config.mouse_installed = mouse;
   config.rom_font = MakeRomFont();

@@ -17,7 +17,7 @@ TEST(IssueHintsTest, ContentsFileHintsNameTheLineAndTheReason) {
     const char* what;
     std::string bytes;
     RunEnd end;
-    HintReading reading;
+    TextMode reading;
     std::string hints;
   };
   const Case cases[] = {

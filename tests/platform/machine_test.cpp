@@ -12,6 +12,7 @@
 #include "platform/program_end.h"
 #include "platform/runtime_error.h"
 #include "platform/runtime_files.h"
+#include "volume/directory_volume.h"
 
 namespace magazin {
 namespace {
@@ -28,7 +29,7 @@ std::string Padded(const std::string& text) { return text + Blank(80 - static_ca
 
 MachineConfig On(const TempDirectory& dir) {
   MachineConfig config;
-  config.issue_directory = dir.Path().string();
+  config.volume = std::make_shared<DirectoryVolume>(dir.Path().string());
   return config;
 }
 

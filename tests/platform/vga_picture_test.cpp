@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "fake_machine.h"
+#include "volume/directory_volume.h"
 
 namespace magazin {
 namespace {
@@ -15,7 +16,7 @@ using testing::TempDirectory;
 
 MachineConfig ConfigOn(const TempDirectory& dir) {
   MachineConfig config;
-  config.issue_directory = dir.Path().string();
+  config.volume = std::make_shared<DirectoryVolume>(dir.Path().string());
   return config;
 }
 

@@ -350,22 +350,6 @@ TEST(ZipReaderTest, ListingsPastTheCapsAreRefusedNamingTheCap) {
   }
 }
 
-// A source that counts the bytes read from it.
-class CountingSource final : public ByteSource {
- public:
-  explicit CountingSource(std::shared_ptr<ByteSource> inner) : inner_(std::move(inner)) {}
-  std::uint64_t Size() const override { return inner_->Size(); }
-  std::ptrdiff_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    const std::ptrdiff_t got = inner_->ReadAt(offset, buffer, size);
-    if (got > 0) read += static_cast<std::uint64_t>(got);
-    return got;
-  }
-  std::uint64_t read = 0;
-
- private:
-  std::shared_ptr<ByteSource> inner_;
-};
-
 TEST(ZipReaderTest, ADeflatedEntryIsUnpackedOnlyAsFarAsItIsRead) {
   if (!Have7z()) GTEST_FAIL() << "7z fehlt (scripts/install-deps --all)";
   TempDirectory work;
