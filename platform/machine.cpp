@@ -2,13 +2,16 @@
 #include "platform/machine.h"
 
 #include "platform/program_end.h"
+#include "volume/memory_tree.h"
 
 namespace magazin {
 
 Machine::Machine(MachineConfig config)
     : rom_font_(config.rom_font),
       bios(video, dac, rom_font_),
-      dos(std::move(config.volume), std::move(config.environment)),
+      // Without a drive given, an empty one: nothing to find, nothing to open.
+      dos(config.volume != nullptr ? std::move(config.volume) : std::make_shared<MemoryTree>(),
+          std::move(config.environment)),
       mouse(config.mouse_installed) {
   dos.SetLineFeedEnds(config.text_mode.line_feed_ends);
   dos.SetUtf8(config.text_mode.utf8);

@@ -38,7 +38,7 @@ struct DisplayStamp {
 };
 
 struct MachineConfig {
-  std::shared_ptr<Volume> volume;           // drive C:, whose root is also the current directory
+  std::shared_ptr<Volume> volume;           // drive C:, whose root is also the current directory; none: empty
   std::vector<std::uint8_t> environment;    // see BuildEnvironmentBlock
   bool mouse_installed = true;
   RomFont rom_font{};                        // the BIOS's 8 x 16 glyphs
