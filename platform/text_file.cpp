@@ -28,8 +28,8 @@ constexpr char CtrlZ = 26;
 // its end, so these 64 bytes can always be loaded; what lies past `stop` is masked off. With
 // `line_feeds`, a line feed is looked for as well.
 inline const char* FindLineEnd(const char* start, const char* stop, bool line_feeds) {
-  const auto length = static_cast<std::size_t>(stop - start);
 #if defined(__SSE2__)
+  const auto length = static_cast<std::size_t>(stop - start);
   const __m128i carriage_returns = _mm_set1_epi8(CarriageReturn);
   const __m128i line_feed_bytes = _mm_set1_epi8(line_feeds ? LineFeed : CarriageReturn);
   auto sixteen = [&](int part) {

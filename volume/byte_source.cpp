@@ -44,7 +44,7 @@ class BytesSource final : public ByteSource {
   std::uint64_t Size() const override { return bytes_.size(); }
   std::ptrdiff_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
     if (offset >= bytes_.size()) return 0;
-    const std::size_t count = std::min<std::uint64_t>(size, bytes_.size() - offset);
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes_.size() - offset));
     std::memcpy(buffer, bytes_.data() + offset, count);
     return static_cast<std::ptrdiff_t>(count);
   }

@@ -4,8 +4,6 @@
 // All numbers are little-endian.
 #include "volume/zip_reader.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "volume/arj_reader.h"  // Crc32
 #include "volume/little_endian.h"
+#include "volume/raw_inflate.h"
 
 namespace magazin {
 
@@ -197,19 +197,11 @@ class ZipFile final : public VolumeFile {
   ZipFile(std::shared_ptr<ByteSource> source, const Entry& entry, std::uint64_t data_at)
       : source_(std::move(source)), method_(entry.method), crc_expected_(entry.crc), packed_size_(entry.packed_size),
         size_(entry.size), data_at_(data_at) {}
-  ~ZipFile() override {
-    if (inflating_) inflateEnd(&stream_);
-  }
-  ZipFile(const ZipFile&) = delete;
-  ZipFile& operator=(const ZipFile&) = delete;
-
-  // False when zlib could not be started.
+  // False when no inflater could be started.
   bool Start() {
     if (method_ != Deflated) return true;
-    std::memset(&stream_, 0, sizeof stream_);
-    // Raw deflate data: ZIP keeps neither zlib's header nor its checksum.
-    if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) return false;
-    inflating_ = true;
+    inflate_ = StartRawInflate();
+    if (!inflate_) return false;
     input_.resize(InputChunk);
     return true;
   }
@@ -221,7 +213,7 @@ class ZipFile final : public VolumeFile {
     const std::size_t got = method_ == Stored ? ReadStored(buffer, size) : ReadDeflated(buffer, size);
     if (failed_) return -1;
     produced_ += got;
-    crc_ = static_cast<std::uint32_t>(crc32(crc_, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(got)));
+    crc_ = Crc32(crc_, buffer, got);
     if (produced_ > size_) return Fail();
     if (ended_ && (produced_ != size_ || crc_ != crc_expected_)) return Fail();
     return static_cast<std::ptrdiff_t>(got);
@@ -250,10 +242,10 @@ class ZipFile final : public VolumeFile {
   }
 
   std::size_t ReadDeflated(char* buffer, std::size_t size) {
-    stream_.next_out = reinterpret_cast<Bytef*>(buffer);
-    stream_.avail_out = static_cast<uInt>(size);
-    while (stream_.avail_out > 0 && !ended_) {
-      if (stream_.avail_in == 0 && consumed_ < packed_size_) {
+    char* output = buffer;
+    std::size_t output_left = size;
+    while (output_left > 0 && !ended_) {
+      if (input_left_ == 0 && consumed_ < packed_size_) {
         const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(InputChunk, packed_size_ - consumed_));
         if (source_->ReadAt(data_at_ + consumed_, reinterpret_cast<char*>(input_.data()), chunk) !=
             static_cast<std::ptrdiff_t>(chunk)) {
@@ -261,32 +253,33 @@ class ZipFile final : public VolumeFile {
           return 0;
         }
         consumed_ += chunk;
-        stream_.next_in = input_.data();
-        stream_.avail_in = static_cast<uInt>(chunk);
+        input_at_ = input_.data();
+        input_left_ = chunk;
       }
-      // With all packed bytes taken, zlib may still hold output for them: it is called on without
-      // input, and when it can make no progress (Z_BUF_ERROR) the packed bytes ended before the
-      // deflate data did.
-      const int status = inflate(&stream_, Z_NO_FLUSH);
-      if (status == Z_STREAM_END) {
+      // With all packed bytes taken, the inflater may still hold output for them: it is called on
+      // without input, and when it can make no progress the packed bytes ended before the deflate
+      // data did.
+      const RawInflate::Step step = inflate_->Run(input_at_, input_left_, consumed_ == packed_size_, output, output_left);
+      if (step == RawInflate::Step::End) {
         ended_ = true;
-      } else if (status != Z_OK) {
+      } else if (step != RawInflate::Step::More) {
         Fail();
         return 0;
       }
       // A stream that claims more than the entry's size is not unpacked beyond it.
-      if (produced_ + (size - stream_.avail_out) > size_) break;
+      if (produced_ + (size - output_left) > size_) break;
     }
-    return size - stream_.avail_out;
+    return size - output_left;
   }
 
   std::shared_ptr<ByteSource> source_;
   std::uint16_t method_;
   std::uint32_t crc_expected_;
   std::uint64_t packed_size_, size_, data_at_;
-  z_stream stream_{};
-  bool inflating_ = false;
-  std::vector<Bytef> input_;
+  std::unique_ptr<RawInflate> inflate_;
+  std::vector<unsigned char> input_;
+  const unsigned char* input_at_ = nullptr;
+  std::size_t input_left_ = 0;
   std::uint64_t consumed_ = 0, produced_ = 0;
   std::uint32_t crc_ = 0;
   bool ended_ = false, failed_ = false;

@@ -1,0 +1,357 @@
+// The page's side of the browser build: loads the reader, fetches or takes the issue, hands the
+// page's keys and pointer to the reader, shows its screen, and unpacks ZIP data with fflate.
+'use strict';
+
+(() => {
+  const Width = 720, Height = 400;
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(Width, Height);
+  const screenText = document.getElementById('screen-text');
+  const message = document.getElementById('message');
+  const messageText = document.getElementById('message-text');
+  const notice = document.getElementById('notice');
+  const parameters = new URLSearchParams(location.search);
+  const withMouse = parameters.get('mouse') !== '0';
+  const aspect = parameters.get('aspect') === '1';
+  const Sample = '/beispiel/HEFT';
+
+  let reader = null;       // the loaded module
+  let running = false;     // a run is under way: input goes to it
+  let lastIssue = Sample;  // what "Noch einmal lesen" starts again
+  let openNext = null;     // an issue to open in place of the running one
+  let loads = 0;           // folders of the page's file system that issues were put in
+  const queue = [];        // events for the reader: [kind, a, b, c]
+  let wake = null;         // resolves the reader's wait
+
+  function setState(state) { canvas.dataset.state = state; }
+
+  function showMessage(text) {
+    messageText.textContent = text;
+    message.hidden = false;
+  }
+
+  function showNotice(text) {
+    notice.textContent = text;
+    notice.hidden = false;
+  }
+
+  function push(event) {
+    if (!running) return;
+    queue.push(event);
+    if (wake) {
+      const resolve = wake;
+      wake = null;
+      resolve();
+    }
+  }
+
+  // Inflaters for the reader's ZIP files, by number: fflate's streaming Inflate, with the output
+  // it made and the reader has not taken yet.
+  const inflaters = new Map();
+  let nextInflater = 1;
+
+  function inflateTake(entry, room) {
+    const size = Math.min(room, entry.pending);
+    const out = new Uint8Array(size);
+    let at = 0;
+    while (at < size) {
+      const chunk = entry.chunks[0];
+      const part = Math.min(chunk.length - entry.offset, size - at);
+      out.set(chunk.subarray(entry.offset, entry.offset + part), at);
+      at += part;
+      entry.offset += part;
+      if (entry.offset === chunk.length) {
+        entry.chunks.shift();
+        entry.offset = 0;
+      }
+    }
+    entry.pending -= size;
+    return out;
+  }
+
+  // What the reader calls (host/web): Module.magazin.
+  const bridge = {
+    wait(waits) {
+      canvas.dataset.waits = String(waits);
+      setState('wait');
+      if (queue.length > 0) return Promise.resolve();
+      return new Promise((resolve) => { wake = resolve; });
+    },
+    takeEvent() { return queue.shift(); },
+    takeIssue() {
+      const path = openNext;
+      openNext = null;
+      return path;
+    },
+    showPicture(rgb, width, height) {
+      const pixels = image.data;
+      for (let from = 0, to = 0; from < width * height * 3; from += 3, to += 4) {
+        pixels[to] = rgb[from];
+        pixels[to + 1] = rgb[from + 1];
+        pixels[to + 2] = rgb[from + 2];
+        pixels[to + 3] = 255;
+      }
+      context.putImageData(image, 0, 0);
+    },
+    showText(text, title) {
+      screenText.textContent = text;
+      document.title = title ? title + ' – magazin' : 'magazin';
+    },
+    notice(text) { showNotice(text); },
+    ended(status, consoleText, errors) {
+      running = false;
+      queue.length = 0;
+      if (status === 0) {
+        setState('ended');
+        showMessage([consoleText.trim(), errors.trim()].filter(Boolean).join('\n'));
+      } else {
+        setState('error');
+        showMessage(errors.trim() || consoleText.trim() || 'Das Heft konnte nicht gelesen werden.');
+      }
+    },
+    inflateStart() {
+      const id = nextInflater++;
+      const entry = { chunks: [], offset: 0, pending: 0, done: false };
+      entry.inflater = new fflate.Inflate((chunk, final) => {
+        if (chunk.length > 0) {
+          entry.chunks.push(chunk);
+          entry.pending += chunk.length;
+        }
+        if (final) entry.done = true;
+      });
+      inflaters.set(id, entry);
+      return id;
+    },
+    inflatePush(id, bytes, last) {
+      try {
+        inflaters.get(id).inflater.push(bytes.slice(), last);
+        return true;
+      } catch (failure) {
+        return false;
+      }
+    },
+    inflatePending(id) { return inflaters.get(id).pending; },
+    inflateTake(id, room) { return inflateTake(inflaters.get(id), room); },
+    inflateDone(id) {
+      const entry = inflaters.get(id);
+      return entry.done && entry.pending === 0;
+    },
+    inflateEnd(id) { inflaters.delete(id); },
+  };
+
+  function run(path) {
+    lastIssue = path;
+    running = true;
+    queue.length = 0;
+    message.hidden = true;
+    notice.hidden = true;
+    reader.ccall('magazin_run', 'number', ['string', 'number'], [path, withMouse ? 1 : 0], { async: true });
+  }
+
+  // Starts the issue at `path` in the page's file system, in place of the running one.
+  function open(path) {
+    if (running) {
+      openNext = path;
+      push([5, 0, 0, 0]);
+    } else {
+      run(path);
+    }
+  }
+
+  function freshFolder() {
+    const folder = '/geladen/' + ++loads;
+    reader.FS.mkdirTree(folder);
+    return folder;
+  }
+
+  // A name from outside, made safe as one name in the page's file system.
+  function safeName(name) {
+    const cleaned = String(name).replace(/[\/\\\0]/g, '_').replace(/^\.+$/, '_');
+    return cleaned || 'heft';
+  }
+
+  function fail(text) {
+    running = false;
+    setState('error');
+    showMessage(text);
+  }
+
+  // issue=URL or URL/INNER: the archive is the first part of the path that names one.
+  const ArchiveName = /\.(zip|arj|lzh|lha|img|ima|dsk|vfd|flp)$/i;
+
+  async function fetchIssue(value) {
+    let address;
+    try {
+      address = new URL(value, location.href);
+    } catch (failure) {
+      fail('Die Adresse des Hefts ist ungültig: ' + value);
+      return;
+    }
+    // The page opens only issues from its own site: an address from a link must not make it
+    // fetch from anywhere else.
+    if (address.origin !== location.origin) {
+      fail('Hefte kann die Seite nur von ihrer eigenen Adresse laden, nicht von ' + address.href);
+      return;
+    }
+    const parts = address.pathname.split('/');
+    let cut = parts.findIndex((part, index) => index > 0 && ArchiveName.test(decodeURIComponent(part)));
+    if (cut < 0) cut = parts.length - 1;
+    const archivePath = parts.slice(0, cut + 1).join('/');
+    const inner = parts.slice(cut + 1).filter(Boolean).map(decodeURIComponent).join('/');
+    const archive = new URL(archivePath + address.search, location.href);
+    let response;
+    try {
+      response = await fetch(archive.href);
+    } catch (failure) {
+      fail('Das Heft ' + archive.href + ' konnte nicht geladen werden: keine Verbindung.');
+      return;
+    }
+    if (!response.ok) {
+      fail('Das Heft ' + archive.href + ' konnte nicht geladen werden (HTTP ' + response.status + ').');
+      return;
+    }
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    const file = freshFolder() + '/' + safeName(decodeURIComponent(parts[cut] || 'heft'));
+    reader.FS.writeFile(file, bytes);
+    open(inner ? file + '/' + inner : file);
+  }
+
+  async function openFile(file) {
+    const path = freshFolder() + '/' + safeName(file.name);
+    reader.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+    open(path);
+  }
+
+  // A dropped folder, copied into the page's file system as it is.
+  async function copyFolder(entry, into) {
+    const target = into + '/' + safeName(entry.name);
+    if (entry.isFile) {
+      const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+      reader.FS.writeFile(target, new Uint8Array(await file.arrayBuffer()));
+      return target;
+    }
+    reader.FS.mkdirTree(target);
+    const directory = entry.createReader();
+    for (;;) {
+      const entries = await new Promise((resolve, reject) => directory.readEntries(resolve, reject));
+      if (entries.length === 0) break;
+      for (const child of entries) await copyFolder(child, target);
+    }
+    return target;
+  }
+
+  async function drop(transfer) {
+    const item = transfer.items && transfer.items[0];
+    const entry = item && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+    try {
+      if (entry && entry.isDirectory) {
+        open(await copyFolder(entry, freshFolder()));
+      } else if (transfer.files.length > 0) {
+        await openFile(transfer.files[0]);
+      }
+    } catch (failure) {
+      showNotice('Das abgelegte Heft konnte nicht gelesen werden.');
+    }
+  }
+
+  // Keys as the terminal takes them: these the browser does not act on.
+  const ExtendedKeys = {
+    ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77,
+    PageUp: 73, PageDown: 81, Home: 71, End: 79,
+  };
+  const OrdinaryKeys = { Enter: 13, Escape: 27, Backspace: 8, ' ': 32 };
+
+  document.addEventListener('keydown', (event) => {
+    if (!running || event.ctrlKey || event.altKey || event.metaKey) return;
+    const target = event.target;
+    if (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable) return;
+    if (event.key in ExtendedKeys) {
+      push([2, ExtendedKeys[event.key], 0, 0]);
+      event.preventDefault();
+    } else if (event.key in OrdinaryKeys) {
+      push([1, OrdinaryKeys[event.key], 0, 0]);
+      event.preventDefault();
+    } else if ([...event.key].length === 1) {
+      push([1, event.key.codePointAt(0), 0, 0]);
+    }
+  });
+
+  function pointer(event) {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor(((event.clientX - box.left) * Width) / box.width);
+    const y = Math.floor(((event.clientY - box.top) * Height) / box.height);
+    push([3, x, y, event.buttons & 7]);
+  }
+  canvas.addEventListener('pointerdown', (event) => {
+    canvas.setPointerCapture(event.pointerId);
+    pointer(event);
+    event.preventDefault();
+  });
+  canvas.addEventListener('pointerup', pointer);
+  canvas.addEventListener('pointermove', pointer);
+  canvas.addEventListener('pointercancel', pointer);
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  // A notch is 100 pixels, 3 lines or a page of scrolling, as browsers report them.
+  let wheelSum = 0;
+  canvas.addEventListener('wheel', (event) => {
+    event.preventDefault();
+    const notch = [100, 3, 1][event.deltaMode] || 100;
+    wheelSum += event.deltaY;
+    while (Math.abs(wheelSum) >= notch) {
+      push([4, wheelSum > 0 ? 1 : 0, 0, 0]);
+      wheelSum -= Math.sign(wheelSum) * notch;
+    }
+  }, { passive: false });
+
+  const fileInput = document.getElementById('file');
+  document.getElementById('open').addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    fileInput.click();
+  });
+  fileInput.addEventListener('change', () => {
+    if (fileInput.files.length > 0) openFile(fileInput.files[0]);
+    fileInput.value = '';
+  });
+  document.getElementById('restart').addEventListener('click', (event) => {
+    event.currentTarget.blur();
+    run(lastIssue);
+  });
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+  document.addEventListener('drop', (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dragging');
+    if (reader) drop(event.dataTransfer);
+  });
+
+  // Whole factors of the device's pixels where the window has room; 4:3 with aspect=1.
+  function fit() {
+    const shownHeight = aspect ? (Width * 3) / 4 : Height;
+    const ratio = window.devicePixelRatio || 1;
+    const roomWidth = document.documentElement.clientWidth - 16;
+    const roomHeight = window.innerHeight - document.getElementById('bar').offsetHeight - 16;
+    const fits = Math.min(roomWidth / Width, roomHeight / shownHeight);
+    const whole = Math.floor(fits * ratio) / ratio;
+    const scale = whole * ratio >= 1 ? whole : fits;
+    canvas.style.width = Width * scale + 'px';
+    canvas.style.height = shownHeight * scale + 'px';
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  createMagazin({ magazin: bridge, print() {}, printErr() {} }).then(
+    (module) => {
+      reader = module;
+      const issue = parameters.get('issue');
+      if (issue) {
+        fetchIssue(issue);
+      } else {
+        run(Sample);
+      }
+    },
+    () => fail('Der Leser konnte nicht geladen werden: dieser Browser kann kein WebAssembly ausführen.'));
+})();

@@ -1,0 +1,166 @@
+// The web host: the screen on the page's canvas and in its text, the page's keys and pointer
+// into the machine, and the program's wait as a promise the page's input resolves.
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "core/look.h"
+#include "host/screen_text.h"
+#include "platform/code_page_437.h"
+#include "platform/mouse_driver.h"
+
+namespace magazin {
+
+namespace {
+
+// The page's side (page.js) of these calls is Module.magazin.
+
+// Sets the canvas to the waiting state and resolves once input has come (at once if it has).
+EM_ASYNC_JS(void, web_wait, (int waits), { await Module.magazin.wait(waits); });
+
+// The oldest event the page queued: false when none is left.
+EM_JS(int, web_take_event, (int* fields), {
+  const event = Module.magazin.takeEvent();
+  if (!event) return 0;
+  for (let i = 0; i < 4; ++i) HEAP32[(fields >> 2) + i] = event[i] | 0;
+  return 1;
+});
+
+// The path of the issue an Open event asks for, allocated with malloc, or null.
+EM_JS(char*, web_take_issue, (), {
+  const path = Module.magazin.takeIssue();
+  if (!path) return 0;
+  const size = lengthBytesUTF8(path) + 1;
+  const memory = _malloc(size);
+  stringToUTF8(path, memory, size);
+  return memory;
+});
+
+EM_JS(void, web_show_picture, (const std::uint8_t* rgb, int width, int height), {
+  Module.magazin.showPicture(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+});
+
+EM_JS(void, web_show_text, (const char* text, const char* title), {
+  Module.magazin.showText(UTF8ToString(text), UTF8ToString(title));
+});
+
+// A message about the page's input that does not end the run (an issue that cannot be opened).
+EM_JS(void, web_notice, (const char* text), { Module.magazin.notice(UTF8ToString(text)); });
+
+// The issue title as the screen's first row shows it.
+std::string ShownTitle(const Machine& machine) {
+  std::string title;
+  for (int column = look::TitleColumn; column <= ScreenColumns; ++column) {
+    const std::uint8_t code = machine.video.ReadByte(CellOffset(look::TitleRow, column));
+    title += code == 0 ? std::string_view(" ") : Cp437Character(code);
+  }
+  const std::size_t first = title.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return title.substr(first, title.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+void WebHost::Poll(Machine& machine, PollKind kind) {
+  auto take_events = [&] {
+    int fields[4];
+    while (web_take_event(fields) != 0) {
+      Arrive(machine, WebEvent{static_cast<WebEventKind>(fields[0]), fields[1], fields[2], fields[3]});
+    }
+  };
+  take_events();
+  for (;;) {
+    pacer_.Hand(machine, kind);
+    if (!pacer_.MayWait(machine, kind)) break;
+    // The page shows only what the program shows while it waits: pictures drawn in between would
+    // never reach the screen before the next one.
+    Present(machine);
+    web_wait(++waits_);
+    take_events();
+  }
+  pacer_.Leave(machine, kind);
+}
+
+void WebHost::Arrive(Machine& machine, const WebEvent& event) {
+  switch (event.kind) {
+    case WebEventKind::Character:
+      if (std::optional<std::uint8_t> code = Cp437Code(static_cast<char32_t>(event.a)); code && *code != 0) {
+        pacer_.AddKey(OrdinaryKey(*code));
+      }
+      break;
+    case WebEventKind::Extended:
+      if (event.a > 0 && event.a < 256) pacer_.AddKey(ExtendedKey(static_cast<std::uint8_t>(event.a)));
+      break;
+    case WebEventKind::Pointer:
+      Pointer(machine, event.a, event.b, static_cast<std::uint16_t>(event.c));
+      break;
+    case WebEventKind::Wheel:
+      pacer_.AddKey(ExtendedKey(event.a != 0 ? scan::Down : scan::Up));  // WHEEL-TODO
+      break;
+    case WebEventKind::Open:
+      if (char* path = web_take_issue(); path != nullptr) {
+        const std::string issue = path;
+        std::free(path);
+        if (std::string failure = CheckIssuePath(issue, "magazin"); !failure.empty()) {
+          web_notice(failure.c_str());
+          break;
+        }
+        // The running issue is left as the reader leaves it; the session then opens this one.
+        next_issue_ = issue;
+        pacer_.Close();
+      }
+      break;
+  }
+}
+
+void WebHost::Pointer(Machine& machine, int x_pixel, int y_pixel, std::uint16_t buttons) {
+  if (!machine.mouse.Installed()) return;
+  const int rows = PictureHeight / machine.bios.CharHeight();
+  const bool on_cell = x_pixel >= 0 && x_pixel < PictureWidth && y_pixel >= 0 && y_pixel < rows * machine.bios.CharHeight();
+  if (on_cell) {
+    x_driver_ = DriverUnitsPerCell * (x_pixel / CellWidth);
+    y_driver_ = DriverUnitsPerCell * (y_pixel / machine.bios.CharHeight());
+  }
+  constexpr std::uint16_t Known = LeftButton | RightButton | MiddleButton;
+  buttons = static_cast<std::uint16_t>(buttons & Known);
+  // A press counts only over the picture; a release counts anywhere, told where the pointer last
+  // was over it.
+  const std::uint16_t pressed = static_cast<std::uint16_t>(buttons & ~held_buttons_);
+  const std::uint16_t held = static_cast<std::uint16_t>((held_buttons_ & buttons) | (on_cell ? pressed : 0));
+  if (!on_cell && held == held_buttons_) return;
+  held_buttons_ = held;
+  pacer_.AddMouse(x_driver_, y_driver_, held_buttons_);
+}
+
+void WebHost::Present(Machine& machine) {
+  const DisplayStamp stamp = machine.Stamp();
+  if (stamp == shown_stamp_) return;
+  shown_stamp_ = stamp;
+  RenderPicture(machine, picture_);
+  web_show_picture(reinterpret_cast<const std::uint8_t*>(picture_.pixels.data()), PictureWidth, PictureHeight);
+  std::string text = ScreenText(machine.video);
+  if (text != shown_text_) {
+    shown_text_ = std::move(text);
+    web_show_text(shown_text_.c_str(), ShownTitle(machine).c_str());
+  }
+}
+
+bool WebHost::WriteEnd(const Machine& machine) {
+  console_ = ConsoleText(machine.ConsoleTranscript());
+  return true;
+}
+
+std::optional<std::string> WebHost::NextIssue() {
+  std::optional<std::string> next = std::move(next_issue_);
+  next_issue_.reset();
+  if (next) {
+    pacer_ = InputPacer();
+    held_buttons_ = 0;
+    shown_stamp_.reset();
+  }
+  return next;
+}
+
+}  // namespace magazin

@@ -1,0 +1,56 @@
+// The web host: the screen on the page's canvas and in its text, the page's keys and pointer
+// into the machine, and the program's wait as a promise the page's input resolves.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/input_pacer.h"
+#include "host/session.h"
+#include "platform/machine.h"
+#include "platform/vga_picture.h"
+
+namespace magazin {
+
+// What the page hands over, as page.js queues it: a kind and up to three numbers.
+enum class WebEventKind {
+  Character = 1,  // a: the Unicode character typed
+  Extended = 2,   // a: the scan code of an extended key
+  Pointer = 3,    // a, b: the place in the picture's pixels (may lie outside it); c: the buttons held
+  Wheel = 4,      // a: 1 toward the end, 0 toward the start
+  Open = 5,       // an issue to open in place of the running one: its path comes with web_take_issue
+};
+
+struct WebEvent {
+  WebEventKind kind;
+  int a = 0, b = 0, c = 0;
+};
+
+class WebHost final : public SessionHost {
+ public:
+  // At the end the program's console, in UTF-8, goes to `console`.
+  explicit WebHost(std::string& console) : console_(console) {}
+  void Poll(Machine& machine, PollKind kind) override;
+  bool WriteEnd(const Machine& machine) override;
+  std::optional<std::string> NextIssue() override;
+
+
+
+ private:
+  void Arrive(Machine& machine, const WebEvent& event);
+  void Present(Machine& machine);
+  void Pointer(Machine& machine, int x_pixel, int y_pixel, std::uint16_t buttons);
+
+  InputPacer pacer_;
+  Picture picture_;
+  std::optional<DisplayStamp> shown_stamp_;
+  std::string shown_text_;
+  int waits_ = 0;
+  std::uint16_t held_buttons_ = 0;   // pressed over the picture, as the page reported them
+  int x_driver_ = 0, y_driver_ = 0;  // the cell the pointer was last over, in driver units
+  std::optional<std::string> next_issue_;
+  std::string& console_;
+};
+
+}  // namespace magazin
