@@ -10,6 +10,7 @@
   const screenText = document.getElementById('screen-text');
   const message = document.getElementById('message');
   const messageText = document.getElementById('message-text');
+  const restart = document.getElementById('restart');
   const notice = document.getElementById('notice');
   const parameters = new URLSearchParams(location.search);
   const withMouse = parameters.get('mouse') !== '0';
@@ -18,7 +19,7 @@
 
   let reader = null;       // the loaded module
   let running = false;     // a run is under way: input goes to it
-  let lastIssue = Sample;  // what "Noch einmal lesen" starts again
+  let again = null;        // what the message's button does: the last run or fetch once more
   let openNext = null;     // an issue to open in place of the running one
   let loads = 0;           // folders of the page's file system that issues were put in
   const queue = [];        // events for the reader: [kind, a, b, c]
@@ -26,9 +27,11 @@
 
   function setState(state) { canvas.dataset.state = state; }
 
-  function showMessage(text) {
+  function showMessage(text, button) {
     messageText.textContent = text;
+    restart.textContent = button;
     message.hidden = false;
+    restart.focus();
   }
 
   function showNotice(text) {
@@ -104,10 +107,10 @@
       queue.length = 0;
       if (status === 0) {
         setState('ended');
-        showMessage([consoleText.trim(), errors.trim()].filter(Boolean).join('\n'));
+        showMessage([consoleText.trim(), errors.trim()].filter(Boolean).join('\n'), 'Noch einmal lesen');
       } else {
         setState('error');
-        showMessage(errors.trim() || consoleText.trim() || 'Das Heft konnte nicht gelesen werden.');
+        showMessage(errors.trim() || consoleText.trim() || 'Das Heft konnte nicht gelesen werden.', 'Noch einmal versuchen');
       }
     },
     inflateStart() {
@@ -141,7 +144,7 @@
   };
 
   function run(path) {
-    lastIssue = path;
+    again = () => run(path);
     running = true;
     queue.length = 0;
     message.hidden = true;
@@ -174,13 +177,16 @@
   function fail(text) {
     running = false;
     setState('error');
-    showMessage(text);
+    showMessage(text, 'Noch einmal versuchen');
   }
 
   // issue=URL or URL/INNER: the archive is the first part of the path that names one.
   const ArchiveName = /\.(zip|arj|lzh|lha|img|ima|dsk|vfd|flp)$/i;
 
   async function fetchIssue(value) {
+    again = () => fetchIssue(value);
+    message.hidden = true;
+    setState('loading');
     let address;
     try {
       address = new URL(value, location.href);
@@ -313,9 +319,9 @@
     if (fileInput.files.length > 0) openFile(fileInput.files[0]);
     fileInput.value = '';
   });
-  document.getElementById('restart').addEventListener('click', (event) => {
+  restart.addEventListener('click', (event) => {
     event.currentTarget.blur();
-    run(lastIssue);
+    if (again) again();
   });
   document.addEventListener('dragover', (event) => {
     event.preventDefault();
@@ -342,6 +348,8 @@
   }
   window.addEventListener('resize', fit);
   fit();
+  // With a mouse driver the program draws its own pointer on the screen.
+  if (withMouse) canvas.style.cursor = 'none';
 
   createMagazin({ magazin: bridge, print() {}, printErr() {} }).then(
     (module) => {
@@ -353,5 +361,8 @@
         run(Sample);
       }
     },
-    () => fail('Der Leser konnte nicht geladen werden: dieser Browser kann kein WebAssembly ausführen.'));
+    (reason) => {
+      console.error(reason);
+      fail('Der Leser konnte nicht geladen werden: dieser Browser kann kein WebAssembly ausführen.');
+    });
 })();
