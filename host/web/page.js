@@ -22,6 +22,8 @@
   let again = null;        // what the message's button does: the last run or fetch once more
   let openNext = null;     // an issue to open in place of the running one
   let loads = 0;           // folders of the page's file system that issues were put in
+  const outsideNames = new Map();  // by their paths there: the address or name issues came by
+  let waits = 0;           // how often the program has waited for input, in every run so far
   const queue = [];        // events for the reader: [kind, a, b, c]
   let wake = null;         // resolves the reader's wait
 
@@ -75,8 +77,9 @@
 
   // What the reader calls (host/web): Module.magazin.
   const bridge = {
-    wait(waits) {
-      canvas.dataset.waits = String(waits);
+    wait() {
+      // Counted over every run of the page, so that a script's count goes on growing.
+      canvas.dataset.waits = String(++waits);
       setState('wait');
       if (queue.length > 0) return Promise.resolve();
       return new Promise((resolve) => { wake = resolve; });
@@ -101,16 +104,18 @@
       screenText.textContent = text;
       document.title = title ? title + ' – magazin' : 'magazin';
     },
-    notice(text) { showNotice(text); },
+    notice(text) { showNotice(byOutsideName(text)); },
     ended(status, consoleText, errors) {
       running = false;
       queue.length = 0;
       if (status === 0) {
         setState('ended');
-        showMessage([consoleText.trim(), errors.trim()].filter(Boolean).join('\n'), 'Noch einmal lesen');
+        const text = [consoleText.trim(), errors.trim()].filter(Boolean).join('\n');
+        showMessage(byOutsideName(text), 'Noch einmal lesen');
       } else {
         setState('error');
-        showMessage(errors.trim() || consoleText.trim() || 'Das Heft konnte nicht gelesen werden.', 'Noch einmal versuchen');
+        showMessage(byOutsideName(errors.trim() || consoleText.trim() || 'Das Heft konnte nicht gelesen werden.'),
+          'Noch einmal versuchen');
       }
     },
     inflateStart() {
@@ -162,6 +167,13 @@
     }
   }
 
+  // The reader's messages name paths in the page's file system; the user knows the issue by the
+  // address or file name it came by, and can call it again by what the message says.
+  function byOutsideName(text) {
+    for (const [inside, outside] of outsideNames) text = text.split(inside).join(outside);
+    return text;
+  }
+
   function freshFolder() {
     const folder = '/geladen/' + ++loads;
     reader.FS.mkdirTree(folder);
@@ -201,30 +213,38 @@
       return;
     }
     const parts = address.pathname.split('/');
-    let cut = parts.findIndex((part, index) => index > 0 && ArchiveName.test(decodeURIComponent(part)));
-    if (cut < 0) cut = parts.length - 1;
-    const archivePath = parts.slice(0, cut + 1).join('/');
-    const inner = parts.slice(cut + 1).filter(Boolean).map(decodeURIComponent).join('/');
-    const archive = new URL(archivePath + address.search, location.href);
-    let response;
-    try {
-      response = await fetch(archive.href);
-    } catch (failure) {
-      fail('Das Heft ' + archive.href + ' konnte nicht geladen werden: keine Verbindung.');
-      return;
+    // The archive is the first part whose name says it is one; with none, the whole path, and
+    // while the site has nothing there, the path without its last parts (ausgabe.dat/HEFT4).
+    const named = parts.findIndex((part, index) => index > 0 && ArchiveName.test(decodeURIComponent(part)));
+    let cut = named >= 0 ? named : parts.length - 1;
+    const lowest = named >= 0 ? named : Math.max(1, parts.length - 8);
+    let archive, response;
+    for (;;) {
+      archive = new URL(parts.slice(0, cut + 1).join('/') + address.search, location.href);
+      try {
+        response = await fetch(archive.href);
+      } catch (failure) {
+        fail('Das Heft ' + address.href + ' konnte nicht geladen werden: keine Verbindung.');
+        return;
+      }
+      if (response.ok || response.status !== 404 || cut <= lowest) break;
+      --cut;
     }
     if (!response.ok) {
-      fail('Das Heft ' + archive.href + ' konnte nicht geladen werden (HTTP ' + response.status + ').');
+      fail('Das Heft ' + address.href + ' konnte nicht geladen werden (HTTP ' + response.status + ').');
       return;
     }
+    const inner = parts.slice(cut + 1).filter(Boolean).map(decodeURIComponent).join('/');
     const bytes = new Uint8Array(await response.arrayBuffer());
     const file = freshFolder() + '/' + safeName(decodeURIComponent(parts[cut] || 'heft'));
     reader.FS.writeFile(file, bytes);
+    outsideNames.set(file, archive.href);
     open(inner ? file + '/' + inner : file);
   }
 
   async function openFile(file) {
     const path = freshFolder() + '/' + safeName(file.name);
+    outsideNames.set(path, file.name);
     reader.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
     open(path);
   }
@@ -252,7 +272,9 @@
     const entry = item && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
     try {
       if (entry && entry.isDirectory) {
-        open(await copyFolder(entry, freshFolder()));
+        const folder = await copyFolder(entry, freshFolder());
+        outsideNames.set(folder, entry.name);
+        open(folder);
       } else if (transfer.files.length > 0) {
         await openFile(transfer.files[0]);
       }

@@ -8,6 +8,7 @@
 
 #include "core/look.h"
 #include "host/screen_text.h"
+#include "host/wheel.h"
 #include "platform/code_page_437.h"
 #include "platform/mouse_driver.h"
 
@@ -18,7 +19,7 @@ namespace {
 // The page's side (page.js) of these calls is Module.magazin.
 
 // Sets the canvas to the waiting state and resolves once input has come (at once if it has).
-EM_ASYNC_JS(void, web_wait, (int waits), { await Module.magazin.wait(waits); });
+EM_ASYNC_JS(void, web_wait, (), { await Module.magazin.wait(); });
 
 // The oldest event the page queued: false when none is left.
 EM_JS(int, web_take_event, (int* fields), {
@@ -77,7 +78,7 @@ void WebHost::Poll(Machine& machine, PollKind kind) {
     // The page shows only what the program shows while it waits: pictures drawn in between would
     // never reach the screen before the next one.
     Present(machine);
-    web_wait(++waits_);
+    web_wait();
     take_events();
   }
   pacer_.Leave(machine, kind);
@@ -97,7 +98,7 @@ void WebHost::Arrive(Machine& machine, const WebEvent& event) {
       Pointer(machine, event.a, event.b, static_cast<std::uint16_t>(event.c));
       break;
     case WebEventKind::Wheel:
-      pacer_.AddKey(ExtendedKey(event.a != 0 ? scan::Down : scan::Up));  // WHEEL-TODO
+      for (KeyRead& key : WheelKeys(machine, event.a != 0)) pacer_.AddKey(std::move(key));
       break;
     case WebEventKind::Open:
       if (char* path = web_take_issue(); path != nullptr) {
@@ -134,7 +135,7 @@ void WebHost::Pointer(Machine& machine, int x_pixel, int y_pixel, std::uint16_t 
   pacer_.AddMouse(x_driver_, y_driver_, held_buttons_);
 }
 
-void WebHost::Present(Machine& machine) {
+void WebHost::Present(const Machine& machine) {
   const DisplayStamp stamp = machine.Stamp();
   if (stamp == shown_stamp_) return;
   shown_stamp_ = stamp;
@@ -148,6 +149,8 @@ void WebHost::Present(Machine& machine) {
 }
 
 bool WebHost::WriteEnd(const Machine& machine) {
+  // The screen as the program left it, as --text and --screenshot have it.
+  Present(machine);
   console_ = ConsoleText(machine.ConsoleTranscript());
   return true;
 }

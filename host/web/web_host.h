@@ -39,14 +39,13 @@ class WebHost final : public SessionHost {
 
  private:
   void Arrive(Machine& machine, const WebEvent& event);
-  void Present(Machine& machine);
+  void Present(const Machine& machine);
   void Pointer(Machine& machine, int x_pixel, int y_pixel, std::uint16_t buttons);
 
   InputPacer pacer_;
   Picture picture_;
   std::optional<DisplayStamp> shown_stamp_;
   std::string shown_text_;
-  int waits_ = 0;
   std::uint16_t held_buttons_ = 0;   // pressed over the picture, as the page reported them
   int x_driver_ = 0, y_driver_ = 0;  // the cell the pointer was last over, in driver units
   std::optional<std::string> next_issue_;

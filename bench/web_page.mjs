@@ -1,0 +1,120 @@
+// Benchmark of the web page in Chromium: time to the first wait, what it transfers, what it costs idle.
+// Run as `node bench/web_page.mjs` after scripts/build-web; prints a table and asserts nothing.
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+import {
+  ChromiumPath, firstStop, launchChromium, playwright, serve, taskClock, WebDir,
+} from '../tests/web/page_server.mjs';
+
+const Loads = 10;
+const IdleMs = 5000;
+
+const driver = playwright();
+const missing = [
+  ...(fs.existsSync(path.join(WebDir, 'index.html')) ? [] : [`${WebDir} (scripts/build-web)`]),
+  ...(fs.existsSync(ChromiumPath) ? [] : [ChromiumPath]),
+  ...(driver ? [] : ['playwright-core (npm ci)']),
+];
+if (missing.length > 0) {
+  console.error(`web_page: es fehlt ${missing.join(', ')}`);
+  process.exit(2);
+}
+
+// Set before the page's own scripts run: when the canvas first says `wait`, in the page's clock,
+// which starts with the navigation.
+function markFirstWait() {
+  new MutationObserver((changes, observer) => {
+    for (const change of changes) {
+      if (change.target.id === 'screen' && change.target.dataset.state === 'wait') {
+        window.magazinFirstWait = performance.now();
+        observer.disconnect();
+        return;
+      }
+    }
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const kib = (bytes) => (bytes / 1024).toFixed(1);
+// The first column to the left, the numbers to the right.
+const row = (cells, widths) =>
+  cells.map((cell, i) => (i === 0 ? String(cell).padEnd(widths[i]) : String(cell).padStart(widths[i]))).join('  ');
+
+const server = await serve({ '/': WebDir });
+const browser = await launchChromium(driver);
+try {
+  // Each load in a fresh context: nothing cached, as on a first visit.
+  const firstWaits = [], contentLoaded = [];
+  let fetched = null;
+  for (let load = 0; load < Loads; ++load) {
+    const context = await browser.newContext({ viewport: { width: 1500, height: 900 } });
+    const page = await context.newPage();
+    await page.addInitScript(markFirstWait);
+    const finished = [];
+    page.on('requestfinished', (request) => finished.push(request));
+    await page.goto(`${server.origin}/index.html`);
+    await firstStop(page);
+    await page.waitForFunction(() => window.magazinFirstWait !== undefined, null, { timeout: 20000 });
+    const times = await page.evaluate(() => ({
+      wait: window.magazinFirstWait,
+      loaded: performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd,
+    }));
+    firstWaits.push(times.wait);
+    contentLoaded.push(times.loaded);
+    if (fetched === null) {
+      fetched = await Promise.all(finished.map(async (request) => ({
+        name: new URL(request.url()).pathname,
+        bytes: (await request.sizes()).responseBodySize,
+      })));
+    }
+    await context.close();
+  }
+
+  const context = await browser.newContext({ viewport: { width: 1500, height: 900 } });
+  const page = await context.newPage();
+  await page.goto(`${server.origin}/index.html`);
+  await firstStop(page);
+  const clock = await taskClock(page);
+  const busyBefore = await clock();
+  await new Promise((resolve) => setTimeout(resolve, IdleMs));
+  const idleMs = (await clock()) - busyBefore;
+  await context.close();
+
+  console.log(`Laden bis zum ersten Warten (${Loads} frische Seiten, Ziel < 300 ms von localhost)`);
+  const timeWidths = [28, 12, 12, 12];
+  console.log(row(['', 'Median ms', 'min ms', 'max ms'], timeWidths));
+  for (const [label, values] of [['DOMContentLoaded', contentLoaded], ['erstes Warten (data-state)', firstWaits]]) {
+    console.log(row([label, median(values).toFixed(1), Math.min(...values).toFixed(1), Math.max(...values).toFixed(1)],
+      timeWidths));
+  }
+
+  console.log('\nGröße von build-web/ (gzip -9) und was die Seite geladen hat');
+  const sizeWidths = [28, 12, 12, 12];
+  console.log(row(['Datei', 'KiB', 'gzip KiB', 'geladen KiB'], sizeWidths));
+  const totals = { disk: 0, gzip: 0, fetched: 0 };
+  for (const name of fs.readdirSync(WebDir).sort()) {
+    const bytes = fs.readFileSync(path.join(WebDir, name));
+    const gzip = zlib.gzipSync(bytes, { level: 9 }).length;
+    const got = fetched.filter((entry) => entry.name === `/${name}`).reduce((sum, entry) => sum + entry.bytes, 0);
+    totals.disk += bytes.length;
+    totals.gzip += gzip;
+    totals.fetched += got;
+    console.log(row([name, kib(bytes.length), kib(gzip), got > 0 ? kib(got) : '–'], sizeWidths));
+  }
+  console.log(row(['zusammen', kib(totals.disk), kib(totals.gzip), kib(totals.fetched)], sizeWidths));
+  const others = fetched.filter((entry) => !fs.existsSync(path.join(WebDir, entry.name)));
+  for (const entry of others) console.log(row([`(auch) ${entry.name}`, '', '', kib(entry.bytes)], sizeWidths));
+  console.log(`${fetched.length} Anfragen`);
+
+  console.log(`\nRechenzeit beim Warten: TaskDuration ${idleMs.toFixed(1)} ms in ${IdleMs / 1000} s ` +
+    `(${((idleMs / IdleMs) * 100).toFixed(2)} % eines Kerns)`);
+} finally {
+  await browser.close();
+  await server.close();
+}

@@ -1,0 +1,376 @@
+// The browser page in Chromium against the native reader: the same pixels and text after the same
+// input, issues from the page's own site, its ends and errors, and no processor time while it waits.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { ChromiumPath, firstStop, launchChromium, playwright, Root, serve, taskClock, WebDir } from './page_server.mjs';
+
+const Native = process.env.MAGAZIN_BINARY || path.join(Root, 'build', 'magazin');
+const Required = process.env.MAGAZIN_WEB_TESTS_REQUIRED === '1';
+const Heft = path.join(Root, 'examples', 'heft');
+const Viewport = { width: 1500, height: 900 };  // room for the screen at twice its size
+const Tools = ['python3', 'arj', 'lha', 'mkfs.fat', 'mcopy'];
+
+function onPath(tool) {
+  const folders = [...(process.env.PATH || '').split(path.delimiter), '/usr/sbin', '/sbin'];
+  return folders.some((folder) => {
+    try {
+      fs.accessSync(path.join(folder, tool), fs.constants.X_OK);
+      return true;
+    } catch {
+      return false;
+    }
+  });
+}
+
+function missingReason() {
+  const missing = [];
+  const pageFiles = ['index.html', 'page.js', 'magazin.js', 'magazin.wasm', 'fflate.js'];
+  const missingFiles = pageFiles.filter((file) => !fs.existsSync(path.join(WebDir, file)));
+  if (missingFiles.length > 0) missing.push(`${missingFiles.join(', ')} in ${WebDir} (scripts/build-web)`);
+  if (!fs.existsSync(ChromiumPath)) missing.push(`${ChromiumPath} (MAGAZIN_CHROMIUM)`);
+  if (playwright() === null) missing.push('playwright-core (npm ci)');
+  if (!fs.existsSync(Native)) missing.push(`the native reader ${Native} (MAGAZIN_BINARY)`);
+  missing.push(...Tools.filter((tool) => !onPath(tool)));
+  return missing.length > 0 ? `missing: ${missing.join(', ')}` : null;
+}
+
+function run(command, args, options = {}) {
+  const result = spawnSync(command, args, { encoding: 'utf8', ...options });
+  if (result.status !== 0) {
+    throw new Error(`${command} ${args.join(' ')} failed (${result.status}): ${result.stderr}${result.error || ''}`);
+  }
+}
+
+// The sample issue as each kind of file the page opens, a collection with two issues two folders
+// down (only the named one is right), and files that hold no issue.
+const MakeZips = `
+import os, sys, zipfile
+out, heft = sys.argv[1], sys.argv[2]
+names = sorted(os.listdir(heft))
+def add(archive, folder, title=None):
+    for name in names:
+        data = open(os.path.join(heft, name), 'rb').read()
+        if title and name == 'MAGAZIN.INI':
+            data = data.replace(b'4/94', title)
+        archive.writestr(folder + name, data, zipfile.ZIP_DEFLATED)
+with zipfile.ZipFile(os.path.join(out, 'heft.zip'), 'w') as archive:
+    add(archive, '')
+with zipfile.ZipFile(os.path.join(out, 'ausgabe.dat'), 'w') as archive:
+    add(archive, '')
+with zipfile.ZipFile(os.path.join(out, 'sammlung.zip'), 'w') as archive:
+    add(archive, '1994/heft4/')
+    add(archive, '1994/heft5/', b'5/94')
+with zipfile.ZipFile(os.path.join(out, 'kein-heft.zip'), 'w') as archive:
+    archive.writestr('NOTIZ.TXT', b'Kein Heft, nur eine Notiz.\\r\\n', zipfile.ZIP_DEFLATED)
+open(os.path.join(out, 'notiz.txt'), 'wb').write(b'Kein Heft, nur eine Notiz.\\r\\n')
+`;
+
+function buildFixtures(folder) {
+  const names = fs.readdirSync(Heft).sort();
+  run('python3', ['-c', MakeZips, folder, Heft]);
+  run('arj', ['a', '-y', path.join(folder, 'heft.arj'), ...names], { cwd: Heft });
+  run('lha', ['a', path.join(folder, 'heft.lzh'), ...names], { cwd: Heft });
+  const image = path.join(folder, 'heft.img');
+  run('mkfs.fat', ['-C', image, '1440']);
+  run('mcopy', ['-i', image, ...names.map((name) => path.join(Heft, name)), '::/'],
+    { env: { ...process.env, MTOOLS_SKIP_CHECK: '1' } });
+}
+
+// The native reader headless: the screen's text and picture after `events`, its status and output.
+function runNative(work, issue, events, { mouse = true } = {}) {
+  const out = fs.mkdtempSync(path.join(work, 'native-'));
+  const text = path.join(out, 'screen.txt');
+  const picture = path.join(out, 'screen.png');
+  const args = ['--headless', ...(mouse ? [] : ['--no-mouse']), '--input', events, '--text', text,
+    '--screenshot', picture, issue];
+  const result = spawnSync(Native, args, { encoding: 'utf8' });
+  assert.equal(result.error, undefined, `${Native}: ${result.error}`);
+  return {
+    status: result.status,
+    stdout: result.stdout,
+    text: fs.readFileSync(text, 'utf8'),
+    png: fs.readFileSync(picture).toString('base64'),
+  };
+}
+
+// The headless reader's key names as the page's keys.
+const PageKeys = {
+  Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', PgUp: 'PageUp', PgDn: 'PageDown',
+  Home: 'Home', End: 'End', Enter: 'Enter', Space: 'Space', Esc: 'Escape', Backspace: 'Backspace',
+};
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function readPage(page) {
+  return page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    const message = document.getElementById('message');
+    return {
+      state: screen.dataset.state,
+      waits: Number(screen.dataset.waits),
+      text: document.getElementById('screen-text').textContent,
+      message: message.hidden ? null : document.getElementById('message-text').textContent,
+    };
+  });
+}
+
+// Each key as a user's script sends it: the key, then the wait for data-waits to grow.
+async function press(page, events) {
+  for (const token of events.split(' ').filter(Boolean)) {
+    const { waits } = await readPage(page);
+    await page.keyboard.press(PageKeys[token]);
+    await page.waitForFunction((before) => {
+      const screen = document.getElementById('screen');
+      return screen.dataset.state !== 'wait' || Number(screen.dataset.waits) > before;
+    }, waits, { polling: 10, timeout: 5000 }).catch(() => {
+      assert.fail(`${token} in "${events}": data-waits stayed at ${waits}, the key was not taken`);
+    });
+  }
+}
+
+// After pointer events, which may each take a wait of their own: until data-waits stands still.
+async function settle(page) {
+  let last = await readPage(page);
+  for (let round = 0; round < 20; ++round) {
+    await sleep(250);
+    const now = await readPage(page);
+    if (now.waits === last.waits && now.state === last.state) return now;
+    last = now;
+  }
+  throw new Error(`the page did not settle: data-waits ${last.waits}, data-state ${last.state}`);
+}
+
+// The middle of the cell at `row`, `column` in the page's coordinates, from the canvas's CSS box.
+async function cellPoint(page, row, column) {
+  const box = await page.locator('#screen').boundingBox();
+  return { x: box.x + ((column - 0.5) * box.width) / 80, y: box.y + ((row - 0.5) * 14 * box.height) / 400 };
+}
+
+// Runs in the page: the canvas's pixels against the native PNG (given as base64), decoded by the
+// browser. Null when they are equal, else the first differing pixel and how many differ.
+async function comparePixels(png) {
+  const bytes = Uint8Array.from(atob(png), (character) => character.charCodeAt(0));
+  const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+    { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+  const decoded = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+  decoded.drawImage(bitmap, 0, 0);
+  const screen = document.getElementById('screen');
+  if (screen.width !== bitmap.width || screen.height !== bitmap.height) {
+    return { size: `canvas ${screen.width} × ${screen.height}, native ${bitmap.width} × ${bitmap.height}` };
+  }
+  const want = decoded.getImageData(0, 0, bitmap.width, bitmap.height).data;
+  const got = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+  let first = null, count = 0;
+  for (let at = 0; at < want.length; at += 4) {
+    if (want[at] === got[at] && want[at + 1] === got[at + 1] && want[at + 2] === got[at + 2]) continue;
+    ++count;
+    if (first === null) {
+      const pixel = at / 4;
+      first = { x: pixel % screen.width, y: Math.floor(pixel / screen.width),
+        page: [...got.subarray(at, at + 3)], native: [...want.subarray(at, at + 3)] };
+    }
+  }
+  return first === null ? null : { ...first, count };
+}
+
+async function expectScreen(page, native, what) {
+  const shown = await readPage(page);
+  assert.equal(shown.text, native.text, `${what}: #screen-text differs from --text`);
+  const difference = await page.evaluate(comparePixels, native.png);
+  if (difference === null) return;
+  if (difference.size) assert.fail(`${what}: ${difference.size}`);
+  const { x, y, count } = difference;
+  assert.fail(`${what}: ${count} pixels differ from --screenshot, the first at x ${x}, y ${y} ` +
+    `(row ${Math.floor(y / 14) + 1}, column ${Math.floor(x / 9) + 1}): ` +
+    `page rgb(${difference.page}), native rgb(${difference.native})`);
+}
+
+const missing = missingReason();
+
+if (missing && Required) {
+  test('the web page can be tested', () => assert.fail(`MAGAZIN_WEB_TESTS_REQUIRED=1, but ${missing}`));
+}
+
+describe('the web page', { skip: missing || false }, () => {
+  let work, fixtures, server, browser;
+
+  before(async () => {
+    work = fs.mkdtempSync(path.join(os.tmpdir(), 'magazin-web-'));
+    fixtures = path.join(work, 'hefte');
+    fs.mkdirSync(fixtures);
+    buildFixtures(fixtures);
+    server = await serve({ '/': WebDir, '/hefte/': fixtures });
+    browser = await launchChromium(playwright());
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    if (work) fs.rmSync(work, { recursive: true, force: true });
+  });
+
+  // A fresh page at `query`, once it has stopped loading; errors thrown in it fail the test.
+  async function openPage(t, query = '', { init } = {}) {
+    const context = await browser.newContext({ viewport: Viewport });
+    t.after(() => context.close());
+    const page = await context.newPage();
+    const thrown = [];
+    page.on('pageerror', (error) => thrown.push(error));
+    t.after(() => assert.deepEqual(thrown, [], 'the page threw'));
+    if (init) await page.addInitScript(init);
+    await page.goto(`${server.origin}/index.html${query}`);
+    await firstStop(page);
+    return page;
+  }
+
+  const fixture = (name) => path.join(fixtures, name);
+
+  test('keys give the native reader\'s picture and text', { timeout: 60000 }, async (t) => {
+    // Between them every key the page takes: the menu, an article, and back.
+    for (const events of ['Down Down Enter PgDn Down', 'End Up Left Right Space End PgUp Up',
+      'Down Enter Home Backspace Right Enter Esc Left']) {
+      const page = await openPage(t);
+      assert.equal((await readPage(page)).state, 'wait');
+      await press(page, events);
+      await expectScreen(page, runNative(work, Heft, events), events);
+    }
+  });
+
+  test('a left click opens the entry under it, at the CSS box\'s size', { timeout: 60000 }, async (t) => {
+    const cases = [
+      { query: '', ratio: 400 / 720, row: 5, column: 10, file: 'KLANG.TXT' },
+      { query: '?aspect=1', ratio: 3 / 4, row: 9, column: 30, file: 'SPIELE.TXT' },
+    ];
+    for (const { query, ratio, row, column, file } of cases) {
+      const page = await openPage(t, query);
+      const box = await page.locator('#screen').boundingBox();
+      assert.ok(Math.abs(box.height - box.width * ratio) < 1, `${query}: CSS box ${box.width} × ${box.height}`);
+      const { x, y } = await cellPoint(page, row, column);
+      await page.mouse.click(x, y);
+      await settle(page);
+      const native = runNative(work, Heft, `click:${row},${column}`);
+      assert.match(native.text.split('\n')[1], new RegExp(file.replace('.', '\\.')), 'the native reader opened it');
+      await expectScreen(page, native, `${query || 'no parameters'}: click:${row},${column}`);
+    }
+  });
+
+  test('a notch of the wheel scrolls an article by three lines, the menu by one entry', { timeout: 60000 },
+    async (t) => {
+      // A notch as the browser reports it in pixels; the native reader takes the keys it stands for.
+      const cases = [
+        { keys: '', notches: [1, 1], native: 'Down Down' },
+        { keys: 'Down Down Enter', notches: [1, 1, -1], native: 'Down Down Down Down Down Down Up Up Up' },
+      ];
+      for (const { keys, notches, native } of cases) {
+        const page = await openPage(t);
+        await press(page, keys);
+        const { x, y } = await cellPoint(page, 12, 40);
+        await page.mouse.move(x, y);
+        for (const notch of notches) {
+          await page.mouse.wheel(0, 100 * notch);
+          await settle(page);
+        }
+        const events = `${keys} move:12,40 ${native}`;
+        await expectScreen(page, runNative(work, Heft, events), `wheel ${notches} after "${keys}"`);
+      }
+    });
+
+  test('mouse=0: a click does nothing, keys still work', { timeout: 60000 }, async (t) => {
+    const page = await openPage(t, '?mouse=0');
+    const { x, y } = await cellPoint(page, 5, 10);
+    await page.mouse.click(x, y);
+    await settle(page);
+    await expectScreen(page, runNative(work, Heft, '', { mouse: false }), 'after the click');
+    await press(page, 'Down Enter');
+    await expectScreen(page, runNative(work, Heft, 'Down Enter', { mouse: false }), 'Down Enter');
+  });
+
+  test('issue= opens archives and images from the page\'s site as the native reader does', { timeout: 90000 },
+    async (t) => {
+      const events = 'Down Down Down Enter End';  // the largest article, read to its end
+      for (const name of ['heft.zip', 'ausgabe.dat', 'heft.arj', 'heft.lzh', 'heft.img', 'sammlung.zip/1994/heft5']) {
+        const page = await openPage(t, `?issue=/hefte/${name}`);
+        const shown = await readPage(page);
+        assert.equal(shown.state, 'wait', `${name}: ${shown.message}`);
+        await press(page, events);
+        await expectScreen(page, runNative(work, fixture(name), events), name);
+      }
+      assert.match(runNative(work, fixture('sammlung.zip/1994/heft5'), '').text, /5\/94/);
+    });
+
+  test('what holds no issue ends in an error naming it by its address', { timeout: 60000 }, async (t) => {
+    // Addresses on the page's own site, as the message must name them: by what the user can call.
+    const cases = [
+      { issue: '/hefte/fehlt.zip', names: '/hefte/fehlt.zip' },
+      { issue: '/hefte/notiz.txt', names: '/hefte/notiz.txt' },
+      { issue: '/hefte/kein-heft.zip', names: '/hefte/kein-heft.zip' },
+      { issue: '/hefte/sammlung.zip/1994/heft6', names: '/hefte/sammlung.zip/1994/heft6' },
+      { issue: '/hefte/sammlung.zip', names: '/hefte/sammlung.zip/1994/heft4' },  // which of two
+      { issue: 'http://example.invalid/heft.zip', names: 'http://example.invalid/heft.zip' },
+    ];
+    for (const { issue, names } of cases) {
+      const page = await openPage(t, `?issue=${encodeURIComponent(issue)}`);
+      const shown = await readPage(page);
+      const address = names.startsWith('/') ? server.origin + names : names;
+      assert.equal(shown.state, 'error', issue);
+      assert.ok(shown.message?.includes(address), `${issue}: "${shown.message}" does not name ${address}`);
+    }
+  });
+
+  test('Esc in the menu ends with the exit line; "Noch einmal lesen" starts the issue again', { timeout: 60000 },
+    async (t) => {
+      // An issue from the site, not the sample, so that starting again must take the same one.
+      const issue = 'sammlung.zip/1994/heft5';
+      const page = await openPage(t, `?issue=/hefte/${issue}`);
+      await press(page, 'Down Esc');
+      const ended = await readPage(page);
+      const native = runNative(work, fixture(issue), 'Down Esc');
+      assert.equal(native.status, 0);
+      assert.equal(ended.state, 'ended');
+      assert.equal(ended.message, native.stdout.trim());
+      await expectScreen(page, native, 'the screen the program left');
+      await page.getByRole('button', { name: 'Noch einmal lesen' }).click();
+      await page.waitForFunction(() => document.getElementById('screen').dataset.state === 'wait', null,
+        { polling: 10, timeout: 5000 });
+      assert.equal((await readPage(page)).message, null, 'the message is hidden again');
+      await expectScreen(page, runNative(work, fixture(issue), ''), 'started again');
+      await press(page, 'Down Enter');
+      await expectScreen(page, runNative(work, fixture(issue), 'Down Enter'), 'started again, Down Enter');
+    });
+
+  test('while it waits, the page takes no processor time', { timeout: 60000 }, async (t) => {
+    // Counts what could keep a page busy: animation frames and timers asked for, and run.
+    const page = await openPage(t, '', {
+      init: () => {
+        const calls = {};
+        window.magazinTestCalls = calls;
+        for (const name of ['requestAnimationFrame', 'setTimeout', 'setInterval']) {
+          const original = window[name];
+          calls[name] = calls[name + ' ran'] = 0;
+          window[name] = function (callback, ...rest) {
+            ++calls[name];
+            const counted = typeof callback !== 'function' ? callback : function (...args) {
+              ++calls[name + ' ran'];
+              return callback.apply(this, args);
+            };
+            return original.call(this, counted, ...rest);
+          };
+        }
+      },
+    });
+    await press(page, 'Down Enter');
+    const calls = () => page.evaluate(() => ({ ...window.magazinTestCalls }));
+    const clock = await taskClock(page);
+    const [callsBefore, busyBefore] = [await calls(), await clock()];
+    await sleep(2000);
+    const busy = (await clock()) - busyBefore;
+    assert.deepEqual(await calls(), callsBefore, 'animation frames or timers asked for or run while waiting');
+    assert.ok(busy < 20, `TaskDuration grew by ${busy.toFixed(1)} ms in 2 s of waiting`);
+    assert.equal((await readPage(page)).state, 'wait');
+  });
+});

@@ -1,0 +1,85 @@
+// What the page's tests and its benchmark share: a small static server and Chromium driven by playwright-core.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
+
+export const Root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+// The page as scripts/build-web makes it, or one built elsewhere.
+export const WebDir = process.env.MAGAZIN_WEB_DIR || path.join(Root, 'build-web');
+export const ChromiumPath = process.env.MAGAZIN_CHROMIUM || '/usr/bin/chromium';
+
+// The page's files by what the browser needs to hear: WebAssembly compiles while it streams only
+// when it comes as application/wasm.
+const Types = {
+  '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// Serves each folder under its prefix ({ '/': build-web, '/hefte/': fixtures }) on 127.0.0.1 at a
+// free port, the longest prefix first. Resolves to the origin and a close function.
+export async function serve(folders) {
+  const prefixes = Object.keys(folders).sort((a, b) => b.length - a.length);
+  const server = http.createServer(async (request, response) => {
+    try {
+      const pathname = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+      const prefix = prefixes.find((candidate) => pathname.startsWith(candidate));
+      if (prefix === undefined) throw new Error('no folder');
+      const folder = path.resolve(folders[prefix]);
+      const file = path.resolve(folder, '.' + pathname.slice(prefix.length - 1));
+      if (!file.startsWith(folder + path.sep)) throw new Error('outside its folder');
+      const bytes = await fs.promises.readFile(file);
+      response.writeHead(200, {
+        'content-type': Types[path.extname(file)] || 'application/octet-stream',
+        'content-length': bytes.length,
+        'cache-control': 'no-store',
+      });
+      response.end(bytes);
+    } catch {
+      response.writeHead(404, { 'content-type': 'text/plain; charset=utf-8' });
+      response.end('nicht gefunden\n');
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    origin: `http://127.0.0.1:${server.address().port}`,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// playwright-core as the lock file pins it, or null when node_modules lacks it.
+export function playwright() {
+  try {
+    return createRequire(path.join(Root, 'package.json'))('playwright-core');
+  } catch {
+    return null;
+  }
+}
+
+export function launchChromium(driver) {
+  return driver.chromium.launch({
+    executablePath: ChromiumPath,
+    headless: true,
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync'],
+  });
+}
+
+// Resolves once the canvas has left `loading`: the reader waits for input, has ended or failed.
+export function firstStop(page, timeout = 20000) {
+  return page.waitForFunction(() => document.getElementById('screen').dataset.state !== 'loading', null,
+    { timeout, polling: 20 });
+}
+
+// DevTools' TaskDuration of the page in milliseconds: the main thread's time spent in tasks.
+export async function taskClock(page) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Performance.enable');
+  return async () => {
+    const { metrics } = await session.send('Performance.getMetrics');
+    return metrics.find((metric) => metric.name === 'TaskDuration').value * 1000;
+  };
+}
