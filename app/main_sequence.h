@@ -1,10 +1,13 @@
 // The program's main sequence: start-up, then the menu loop, which never returns.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace magazin {
 
+class Machine;
 struct Program;
 
 // Runs the program on its machine; it ends only by unwinding a ProgramEnd.
@@ -14,6 +17,22 @@ struct Program;
 void StartUp(Program& program);
 // The menu loop.
 [[noreturn]] void RunMenu(Program& program);
+
+// Parts of the contents screen, which the shelf draws the same way.
+inline constexpr std::string_view FileIdName = "FILE_ID.DIZ";
+// Where the list stands: beside the side panel, or alone when there is none.
+inline constexpr std::int16_t ListColumnBesidePanel = 3;
+inline constexpr std::int16_t ListColumnAlone = 25;
+// The side panel: its frame over rows 2 to 28, columns 37 to 80, blanks inside, and the first
+// 25 lines of the text file `file_id` (none when empty), each cut to 40 characters.
+void DrawSidePanel(Machine& machine, std::string_view file_id);
+// The title bar's colours over row 1, and the list's frame at MenuColumn.
+void DrawMenuFrame(Program& program);
+// Row 1: the close symbol, a blank and as much of `title` as fits.
+void ShowTitle(Machine& machine, std::string_view title);
+// One line of the open text file, read as the issue title is: blanks at both ends removed, at
+// most 1024 bytes after the leading ones kept. Empty for a blank line.
+std::string ReadTitleLine(Machine& machine, int code_position);
 
 // How an ExitWithMessage ends the run: the reader leaving, or the contents file's format error.
 enum class ExitReason { Left, FormatError };

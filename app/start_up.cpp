@@ -19,27 +19,21 @@ namespace magazin {
 
 namespace {
 
-constexpr std::string_view FileIdName = "FILE_ID.DIZ";
 constexpr int FileIdLines = 25;
 constexpr std::size_t FileIdWidth = 40;
 // Row 1 holds the close symbol, a blank and at most this much of the title.
 constexpr std::size_t TitleRoom = ScreenColumns - look::TitleColumn + 1;
+// The side panel's frame.
+constexpr std::int16_t SidePanelTop = 2, SidePanelLeft = 37, SidePanelBottom = 28, SidePanelRight = 80;
 
 void ShowSidePanel(Program& program) {
   Machine& machine = program.machine;
   if (!machine.dos.FindFirst(FileIdName)) {
-    program.MenuColumn = 25;
+    program.MenuColumn = ListColumnAlone;
     return;
   }
-  DrawFrame(machine, 2, 37, 28, 80, Arrows::None);
-  OpenForInput(machine, FileIdName, pgm_ctr::OpenFileId);
-  for (int i = 1; i <= FileIdLines; ++i) {
-    if (EndOfText(machine)) break;
-    std::string line = ReadTextLine(machine, pgm_ctr::ReadFileId, FileIdWidth);
-    PutText(machine, static_cast<std::int16_t>(i + 2), 39, line);
-  }
-  CloseAllFiles(machine);
-  program.MenuColumn = 3;
+  DrawSidePanel(machine, FileIdName);
+  program.MenuColumn = ListColumnBesidePanel;
 }
 
 // The issue title keeps at most this much after its leading blanks. Row 1 shows 77 characters
@@ -141,9 +135,7 @@ void ReadContents(Program& program) {
   Machine& machine = program.machine;
   OpenForInput(machine, program.ContentsFile, pgm_ctr::OpenContentsFile);
   program.IssueTitle = ReadNonBlankLine<IssueTitleLine>(machine, pgm_ctr::ReadIssueTitle).Title();
-  std::string shown = program.IssueTitle.substr(0, std::min(program.IssueTitle.size(), TitleRoom));
-  const std::string close_symbol{static_cast<char>(glyph::CloseLeft), static_cast<char>(glyph::CloseRight), ' '};
-  PutText(machine, look::TitleRow, look::CloseSymbolFirstColumn, close_symbol + shown);
+  ShowTitle(machine, program.IssueTitle);
 
   EntryLine line = ReadNonBlankLine<EntryLine>(machine, pgm_ctr::ReadFirstEntry);
   // The table has 100 slots; lines after the 100th entry line are not read.
@@ -165,13 +157,46 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+void DrawSidePanel(Machine& machine, std::string_view file_id) {
+  // Inside the frame, as the start-up leaves every cell: a screen that shows one panel after
+  // another keeps nothing of the one before.
+  const std::string blanks(static_cast<std::size_t>(SidePanelRight - SidePanelLeft - 1), ' ');
+  for (std::int16_t row = SidePanelTop + 1; row < SidePanelBottom; ++row) {
+    PutColouredText(machine, row, SidePanelLeft + 1, blanks, look::TextAttribute);
+  }
+  DrawFrame(machine, SidePanelTop, SidePanelLeft, SidePanelBottom, SidePanelRight, Arrows::None);
+  if (file_id.empty()) return;
+  OpenForInput(machine, file_id, pgm_ctr::OpenFileId);
+  for (int i = 1; i <= FileIdLines; ++i) {
+    if (EndOfText(machine)) break;
+    std::string line = ReadTextLine(machine, pgm_ctr::ReadFileId, FileIdWidth);
+    PutText(machine, static_cast<std::int16_t>(i + 2), 39, line);
+  }
+  CloseAllFiles(machine);
+}
+
+void DrawMenuFrame(Program& program) {
+  PaintAttribute(program.machine, look::TitleRow, 1, look::TitleRow, ScreenColumns, look::TitleBarAttribute);
+  DrawFrame(program.machine, 2, static_cast<std::int16_t>(program.MenuColumn - 2), 28,
+            static_cast<std::int16_t>(program.MenuColumn + 33), Arrows::Shown);
+}
+
+void ShowTitle(Machine& machine, std::string_view title) {
+  std::string_view shown = title.substr(0, std::min(title.size(), TitleRoom));
+  const std::string close_symbol{static_cast<char>(glyph::CloseLeft), static_cast<char>(glyph::CloseRight), ' '};
+  PutText(machine, look::TitleRow, look::CloseSymbolFirstColumn, close_symbol + std::string(shown));
+}
+
+std::string ReadTitleLine(Machine& machine, int code_position) {
+  IssueTitleLine line;
+  ReadTextLine(machine, code_position, line);
+  return line.Title();
+}
+
 void StartUp(Program& program) {
-  Machine& machine = program.machine;
   InitDisplay(program);
   ShowSidePanel(program);
-  PaintAttribute(machine, look::TitleRow, 1, look::TitleRow, ScreenColumns, look::TitleBarAttribute);
-  DrawFrame(machine, 2, static_cast<std::int16_t>(program.MenuColumn - 2), 28,
-            static_cast<std::int16_t>(program.MenuColumn + 33), Arrows::Shown);
+  DrawMenuFrame(program);
   ReadContents(program);
   MouseInit(program);
   program.SelectedEntry = 1;

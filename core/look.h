@@ -52,6 +52,10 @@ inline constexpr RowSpan ListRowSpan{3, 27};
 inline constexpr RowSpan ArticleRowSpan{3, 27};
 inline constexpr int ArticleColumn = 3;
 
+// The viewer's frame runs round rows 2 to 28 across the full width. No frame of the menu does:
+// the list's frame ends where the side panel's begins, or short of the screen's edges.
+inline constexpr RowSpan ViewerFrameRows{2, 28};
+
 // A left click on these rows pages the menu or the article up or down.
 inline constexpr RowSpan PageUpRows{2, 11};
 inline constexpr RowSpan PageDownRows{19, 28};
@@ -112,6 +116,52 @@ inline constexpr std::uint8_t TitleBarAttribute = Attribute(colour::White, colou
 // The start-up fills the screen with blanks; the viewer clears its window to character 0.
 inline constexpr std::uint16_t BlankCell = CellWord(' ', TextAttribute);  // 1E20h
 inline constexpr std::uint16_t ClearedCell = CellWord(0, TextAttribute);  // 1E00h
+
+// The viewer's search asks for its word on the bottom row of the viewer's frame, between the
+// corners, in the title bar's colours, and shows its notes there too. A word found is marked in
+// the colours of the menu's selected entry, which a host without colours shows as it shows the
+// selection.
+inline constexpr int SearchPromptRow = ViewerFrameRows.last;
+inline constexpr int SearchPromptFirstColumn = 2;
+inline constexpr int SearchPromptLastColumn = ScreenColumns - 1;
+inline constexpr std::uint8_t SearchPromptAttribute = TitleBarAttribute;
+inline constexpr std::uint8_t SearchMarkAttribute = Attribute(EntryForeground, SelectedBackground);  // 62
+
+// Whether the search's prompt or one of its notes stands on the viewer's bottom row: every cell
+// between the frame's corners has the prompt's colours.
+inline bool ShowsSearchPrompt(const VideoMemory& video) {
+  const int row = SearchPromptRow;
+  if (video.ReadByte(CellOffset(row, 1)) != glyph::LowerLeft) return false;
+  if (video.ReadByte(CellOffset(row, ScreenColumns)) != glyph::LowerRight) return false;
+  for (int column = SearchPromptFirstColumn; column <= SearchPromptLastColumn; ++column) {
+    if (video.ReadByte(CellOffset(row, column) + 1) != SearchPromptAttribute) return false;
+  }
+  return true;
+}
+
+// Whether the screen is the viewer's: the bottom edge of its frame runs unbroken from corner to
+// corner, which no screen of the menu has, or holds the search's prompt between them.
+inline bool ShowsViewer(const VideoMemory& video) {
+  if (ShowsSearchPrompt(video)) return true;
+  const int row = ViewerFrameRows.last;
+  if (video.ReadByte(CellOffset(row, 1)) != glyph::LowerLeft) return false;
+  if (video.ReadByte(CellOffset(row, ScreenColumns)) != glyph::LowerRight) return false;
+  for (int column = 2; column < ScreenColumns; ++column) {
+    if (video.ReadByte(CellOffset(row, column)) != glyph::Horizontal) return false;
+  }
+  return true;
+}
+
+// The row of the menu's selected entry: the list row whose cells have the selection's
+// background (no other cell of the list rows has it); 0 when none has.
+inline int SelectedRow(const VideoMemory& video) {
+  for (int row = ListRowSpan.first; row <= ListRowSpan.last; ++row) {
+    for (int column = 1; column <= ScreenColumns; ++column) {
+      if ((video.ReadByte(CellOffset(row, column) + 1) >> 4 & 7) == SelectedBackground) return row;
+    }
+  }
+  return 0;
+}
 
 // The software text pointer: the cell under it keeps its background (bits 4-6) and shows the
 // pointer glyph in yellow.

@@ -16,5 +16,7 @@ inline constexpr int ReadArticle = 2130;
 inline constexpr int ColouredTextAttribute = 3110;
 inline constexpr int PaintAttributeValue = 3150;
 inline constexpr int FrameEdge = 3210;
+inline constexpr int ShelfOpenContents = 4110;
+inline constexpr int ShelfReadTitle = 4130;
 
 }  // namespace magazin::pgm_ctr

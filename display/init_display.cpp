@@ -49,8 +49,7 @@ std::string ProgramName(Program& program) {
 
 void ChooseContentsFile(Program& program) {
   Machine& machine = program.machine;
-  program.ContentsFile = ProgramName(program) + ".INI";
-  if (!machine.dos.FindFirst(program.ContentsFile)) program.ContentsFile = "MAGAZIN.INI";
+  program.ContentsFile = ContentsFileName(program);
   if (!machine.dos.FindFirst(program.ContentsFile)) {
     machine.ConsoleWrite("Die Datei " + program.ContentsFile + " konnte nicht gefunden werden...");
     machine.ConsoleNewLine();
@@ -59,6 +58,12 @@ void ChooseContentsFile(Program& program) {
 }
 
 }  // namespace
+
+std::string ContentsFileName(Program& program, std::string_view directory) {
+  std::string name = ProgramName(program) + ".INI";
+  if (!program.machine.dos.FindFirst(std::string(directory) + name)) name = "MAGAZIN.INI";
+  return name;
+}
 
 void SetDacRegister(Program& program, std::int16_t index, std::int16_t red, std::int16_t green,
                     std::int16_t blue) {
@@ -71,6 +76,10 @@ void SetDacRegister(Program& program, std::int16_t index, std::int16_t red, std:
 
 void InitDisplay(Program& program) {
   ChooseContentsFile(program);
+  SetUpDisplay(program);
+}
+
+void SetUpDisplay(Program& program) {
   Machine& machine = program.machine;
 
   if (machine.bios.CurrentMode() != 3) machine.bios.SetMode3();

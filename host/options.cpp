@@ -8,6 +8,9 @@ const char* const HelpText =
     "        magazin --window [--aspect] [--no-mouse] [--lf] [--utf8] [HEFT]\n"
     "        magazin --headless [--no-mouse] [--lf] [--utf8] [--input EREIGNISSE]\n"
     "                [--dump DATEI] [--text DATEI] [--screenshot DATEI.png] [HEFT]\n"
+    "        magazin --export-html DATEI [--export-text DATEI] [--lf] [--utf8] [HEFT]\n"
+    "        magazin --export-text DATEI [--lf] [--utf8] [HEFT]\n"
+    "        magazin --grep WORT [--lf] [--utf8] [HEFT]\n"
     "\n"
     "Zeigt ein Heft eines Diskettenmagazins: das Inhaltsverzeichnis und die Artikel.\n"
     "HEFT ist das Verzeichnis des Hefts, ein Archiv (ZIP, LHA, ARJ, RAR, 7z, tar, ...)\n"
@@ -38,14 +41,36 @@ const char* const HelpText =
     "  --text DATEI        am Ende den Bildschirm als 28 Zeilen UTF-8 schreiben\n"
     "  --screenshot DATEI.png  am Ende das Bild des Bildschirms schreiben (720 x 400)\n"
     "                      (bei allen dreien steht \"-\" für die Standardausgabe)\n"
+    "  --export-html DATEI das ganze Heft als eine HTML-Seite schreiben, in den\n"
+    "                      Farben des Bildschirms, und enden\n"
+    "  --export-text DATEI alle Artikel des Hefts als Text schreiben, im Zeichensatz\n"
+    "                      der Umgebung, und enden\n"
+    "                      (bei beiden steht \"-\" für die Standardausgabe; aus einem\n"
+    "                      Regal jedes Heft darin, in seiner Reihenfolge)\n"
+    "  --grep WORT         alle Artikel des Hefts (jedes Hefts im Regal) nach WORT\n"
+    "                      durchsuchen, gleich in welcher Schreibung, und jede Zeile\n"
+    "                      damit als DATEI:ZEILE: Text ausgeben\n"
+    "                      (im Regal als ORDNER/DATEI:ZEILE: Text)\n"
     "  --help              diese Hilfe\n"
     "  --version           die Version\n"
     "\n"
-    "Rückgabewerte: 0 verlassen oder Ereignisse zu Ende, 1 Inhaltsdatei fehlt oder\n"
-    "fehlerhaft, 2 falscher Aufruf, 3 Laufzeitfehler, 4 interner Fehler,\n"
-    "130 mit Strg-C abgebrochen.\n";
+    "Rückgabewerte: 0 verlassen, Ereignisse zu Ende oder geschrieben, 1 Inhaltsdatei\n"
+    "fehlt oder fehlerhaft, 2 falscher Aufruf oder eine Ausgabe, die sich nicht\n"
+    "schreiben ließ (auch die Standardausgabe), 3 Laufzeitfehler, 4 interner Fehler,\n"
+    "130 mit Strg-C abgebrochen. Mit --grep wie bei grep: 0 gefunden, 1 nichts\n"
+    "gefunden, 2 ein Fehler.\n";
 
 const char* const VersionText = "magazin 0.1\n";
+
+std::vector<OutputRequest> RequestedOutputs(const Options& options) {
+  std::vector<OutputRequest> outputs;
+  if (!options.dump_file.empty()) outputs.push_back({"--dump", options.dump_file});
+  if (!options.text_file.empty()) outputs.push_back({"--text", options.text_file});
+  if (!options.screenshot_file.empty()) outputs.push_back({"--screenshot", options.screenshot_file});
+  if (!options.export_html_file.empty()) outputs.push_back({"--export-html", options.export_html_file});
+  if (!options.export_text_file.empty()) outputs.push_back({"--export-text", options.export_text_file});
+  return outputs;
+}
 
 std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
@@ -94,6 +119,14 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
                             : argument == "--text" ? options.text_file
                                                    : options.screenshot_file;
       if (!take_value(target)) return "Der Option " + argument + " fehlt ihr Wert.";
+    } else if (argument == "--export-html" || argument == "--export-text") {
+      std::string& target = argument == "--export-html" ? options.export_html_file : options.export_text_file;
+      if (!take_value(target) || target.empty()) return "Der Option " + argument + " fehlt ihr Wert.";
+    } else if (argument == "--grep") {
+      std::string pattern;
+      if (!take_value(pattern)) return "Der Option --grep fehlt ihr Wert.";
+      if (pattern.empty()) return "Die Option --grep braucht ein Wort, nach dem sie sucht.";
+      options.grep_pattern = pattern;
     } else if (argument == "--colors") {
       std::string depth;
       if (!take_value(depth)) return "Der Option --colors fehlt ihr Wert.";
@@ -122,6 +155,11 @@ std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& 
                             !options.screenshot_file.empty())) {
     return "Die Optionen --input, --dump, --text und --screenshot gelten nur mit --headless.";
   }
+  const bool exports = !options.export_html_file.empty() || !options.export_text_file.empty();
+  if ((exports || options.grep_pattern) && (options.window || options.headless)) {
+    return "Die Optionen --export-html, --export-text und --grep gelten nicht mit --window oder --headless.";
+  }
+  if (exports && options.grep_pattern) return "Entweder --grep oder --export-html und --export-text, nicht beides.";
   return options;
 }
 

@@ -8,7 +8,12 @@
 
 namespace magazin {
 
-// Writes the picture as an 8-bit RGB PNG to a file, or to standard output for "-"; an empty result means success, otherwise a German
+// The picture as an 8-bit RGB PNG; nothing when libpng fails (it can only run out of memory
+// here). What libpng would say about it is kept back: no library's words reach the user.
+std::optional<std::string> EncodePng(const Picture& picture);
+
+// Writes the picture as an 8-bit RGB PNG for --screenshot, as every output is written (see
+// WriteOutputFile: "-" is standard output); an empty result means success, otherwise a German
 // message says what went wrong.
 std::string WritePng(const std::string& path, const Picture& picture);
 

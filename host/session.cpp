@@ -2,21 +2,27 @@
 // exception boundary, the host restored, what the program printed written out, the status.
 #include "host/session.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <vector>
 
 #include "app/main_sequence.h"
+#include "app/shelf.h"
 #include "core/pgm_ctr.h"
 #include "core/program_state.h"
 #include "host/issue_hints.h"
 #include "host/rom_font.h"
 #include "host/screen_text.h"
+#include "host/system_reasons.h"
 #include "platform/program_end.h"
 #include "platform/runtime_error.h"
 #include "volume/directory_volume.h"
@@ -46,6 +52,34 @@ struct ProgramOutcome {
   std::string contents_file;
   bool title_read = false;  // the contents file was found and its title read
 };
+
+// What a shelf is called: the last name of its path; for "." or "..", that directory's own.
+std::string ShelfName(const std::string& path) {
+  auto last_name = [](std::string text) {
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    const std::size_t slash = text.find_last_of('/');
+    return slash == std::string::npos || text.size() == 1 ? text : text.substr(slash + 1);
+  };
+  std::string name = last_name(path);
+  if (name == "." || name == "..") {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      name = last_name(real);
+      std::free(real);
+    }
+  }
+  return name;
+}
+
+// The shelf run until an issue is chosen; nothing when it ended, as `outcome` then says.
+std::optional<std::size_t> ChooseFromShelf(Machine& machine, Shelf& shelf, ProgramOutcome& outcome) {
+  Program program(machine);
+  try {
+    return RunShelf(program, shelf);
+  } catch (const ProgramEnd& end) {
+    outcome = ProgramOutcome{end, {}, false};
+  }
+  return std::nullopt;
+}
 
 ProgramOutcome RunProgramFor(Machine& machine) {
   Program program(machine);
@@ -130,6 +164,26 @@ std::vector<std::string> HintsAfter(const std::string& display_name, const Progr
 
 }  // namespace
 
+Shelf ShelfOf(const OpenedIssue& opened) {
+  Shelf shelf{ShelfName(opened.display_name), {}, {}};
+  for (const VolumePath& folder : opened.shelf) {
+    std::string dos_path;
+    for (const std::string& name : folder) {
+      if (!dos_path.empty()) dos_path += '\\';
+      dos_path += name;
+    }
+    shelf.folders.push_back(std::move(dos_path));
+  }
+  return shelf;
+}
+
+std::vector<std::string> IssueHints(const std::string& display_name, const ProgramEnd& end, const Program& program,
+                                    const Machine& machine, const std::vector<std::string>& names_tried,
+                                    const TextMode& reading) {
+  return HintsAfter(display_name, ProgramOutcome{end, program.ContentsFile, !program.IssueTitle.empty()}, machine,
+                    names_tried, reading);
+}
+
 std::vector<std::string> ContentsFileNames(const std::string& argv0) {
   const std::string path = DosProgramPath(argv0, CurrentDirectory());
   std::string name = path.substr(path.find_last_of("\\:") + 1);
@@ -166,7 +220,7 @@ int RunProgramOn(Machine& machine) { return RunProgramFor(machine).end.status; }
 
 int RunSession(const SessionCall& call, const HostOpener& open_host) {
   auto report = [&](const std::string& text) {
-    std::cerr << text << std::flush;
+    std::cerr << LocaleText(text) << std::flush;
     if (call.errors != nullptr) *call.errors += text;
   };
   const std::vector<std::string> contents_names = ContentsFileNames(call.argv0);
@@ -189,12 +243,36 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
 
   std::optional<Machine> machine;
   ProgramOutcome outcome;
+  // The issue whose run ended the session, for the hints; none when the shelf's run did.
+  std::optional<std::string> hints_for;
   std::optional<std::string> internal_error;
+  auto start_machine = [&](const std::shared_ptr<Volume>& drive) {
+    machine.emplace(MakeMachineConfig(drive, call.argv0, call.mouse, call.text_mode));
+    machine->SetHost(&host);
+  };
   try {
     for (;;) {
-      machine.emplace(MakeMachineConfig(issue->drive, call.argv0, call.mouse, call.text_mode));
-      machine->SetHost(&host);
-      outcome = RunProgramFor(*machine);
+      if (issue->shelf.empty()) {
+        start_machine(issue->drive);
+        outcome = RunProgramFor(*machine);
+        hints_for = issue->display_name;
+      } else {
+        // Each issue chosen runs on a machine of its own, over a drive rooted in its folder, as
+        // if the reader had been started there. Leaving it comes back to the shelf, printing
+        // nothing; any other end (an error, the host stopping the run) ends the session.
+        Shelf shelf = ShelfOf(*issue);
+        for (;;) {
+          start_machine(issue->drive);
+          hints_for.reset();
+          const std::optional<std::size_t> chosen = ChooseFromShelf(*machine, shelf, outcome);
+          if (!chosen) break;
+          const OpenedIssue chosen_issue = IssueOnShelf(*issue, *chosen);
+          start_machine(chosen_issue.drive);
+          outcome = RunProgramFor(*machine);
+          hints_for = chosen_issue.display_name;
+          if (!outcome.end.by_program || outcome.end.status != ExitLeft) break;
+        }
+      }
       // Another issue to read in the same host: what this run printed on leaving is not shown.
       std::optional<std::string> next = host.NextIssue();
       if (!next) break;
@@ -213,22 +291,41 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
     return ExitInternalError;
   }
   machine->SetHost(nullptr);
-  const bool written = host.WriteEnd(*machine);
+  bool written = host.WriteEnd(*machine);
   const int status = outcome.end.status;
   if (status == ExitLeft) {
-    PrintConsole(*machine, status);
+    // The title printed on leaving is output like any other: when it is lost, the run failed.
+    const std::string failure = PrintConsole(*machine, status);
+    if (!failure.empty()) report("magazin: " + failure + "\n");
+    written = failure.empty() && written;
   } else {
     report(ConsoleText(machine->ConsoleTranscript()));
   }
-  for (const std::string& hint : HintsAfter(issue->display_name, outcome, *machine, contents_names, call.text_mode)) {
-    report("magazin: " + hint + "\n");
+  if (hints_for) {
+    for (const std::string& hint : HintsAfter(*hints_for, outcome, *machine, contents_names, call.text_mode)) {
+      report("magazin: " + hint + "\n");
+    }
   }
   return written ? status : ExitUsage;
 }
 
-void PrintConsole(const Machine& machine, int status) {
-  std::string console = ConsoleText(machine.ConsoleTranscript());
-  (status == ExitLeft ? std::cout : std::cerr) << console << std::flush;
+std::string PrintConsole(const Machine& machine, int status) {
+  const std::string console = LocaleText(ConsoleText(machine.ConsoleTranscript()));
+  if (status != ExitLeft) {
+    std::cerr << console << std::flush;
+    return {};
+  }
+  // Through stdio, which std::cout shares, so that errno tells why a write or the flush failed.
+  errno = 0;
+  const bool written = std::fwrite(console.data(), 1, console.size(), stdout) == console.size();
+  if (written && std::fflush(stdout) == 0) return {};
+  const int reason = errno != 0 ? errno : EIO;
+  std::clearerr(stdout);
+  // A terminal that has hung up answers every write with EIO. Nobody is left to read the title
+  // there, and the run ends as a lost terminal's run does: that is no output lost.
+  struct stat info {};
+  if (reason == EIO && ::fstat(STDOUT_FILENO, &info) == 0 && S_ISCHR(info.st_mode)) return {};
+  return "Die Standardausgabe kann nicht geschrieben werden: " + SystemReason(reason) + ".";
 }
 
 }  // namespace magazin

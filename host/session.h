@@ -13,6 +13,10 @@
 
 namespace magazin {
 
+struct OpenedIssue;
+struct Program;
+struct Shelf;
+
 // A host as the session drives it: the machine's input hook, and what it does once the run is over.
 class SessionHost : public InputHost {
  public:
@@ -41,7 +45,8 @@ struct SessionCall {
 };
 
 // The whole run: the issue's path opened (a directory, archive or disk image), the host opened,
-// the program run on a machine for the issue until it ends, the host restored, the console's
+// the program run on a machine for the issue until it ends (on a shelf, the shelf and each issue
+// chosen there on a machine of its own, until the shelf is left), the host restored, the console's
 // text printed, and after it any hints on what did not read as it should. Returns the exit
 // status: the program's own, ExitUsage when the path or the host fails or the end cannot be
 // written, ExitInternalError when anything else escapes the program (a std::exception, say
@@ -62,14 +67,26 @@ MachineConfig MakeMachineConfig(const std::string& issue_directory, const std::s
 // ".INI", then MAGAZIN.INI.
 std::vector<std::string> ContentsFileNames(const std::string& argv0);
 
+// The shelf an opened path holds, as the shelf's menu shows it: named after the path's last
+// name, its issues' folders as DOS names them. Empty folders for a single issue.
+Shelf ShelfOf(const OpenedIssue& opened);
+
+// The hints RunSession prints after what the program printed, when the issue did not read as it
+// should: for a run on `machine` that ended with `end`, `program` holding its state, each a German
+// line without the program's name.
+std::vector<std::string> IssueHints(const std::string& display_name, const ProgramEnd& end, const Program& program,
+                                    const Machine& machine, const std::vector<std::string>& names_tried,
+                                    const TextMode& reading);
+
 // An empty result when the path names an issue that can be opened, else the German message.
 std::string CheckIssuePath(const std::string& path, const std::string& argv0);
 
 // Runs the program on the machine until it ends, and gives back the status.
 int RunProgramOn(Machine& machine);
 
-// Prints what the program wrote on the console, in UTF-8: on standard output after leaving,
-// on standard error after an error.
-void PrintConsole(const Machine& machine, int status);
+// Prints what the program wrote on the console, in the locale's character set: on standard
+// output after leaving, on standard error after an error. Empty when it was written, else the
+// German message (without the program's name) saying why standard output could not take it.
+std::string PrintConsole(const Machine& machine, int status);
 
 }  // namespace magazin

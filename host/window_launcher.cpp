@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 
+#include "host/screen_text.h"
+#include "host/system_reasons.h"
 #include "platform/program_end.h"
 
 namespace magazin {
@@ -27,10 +28,11 @@ int LaunchWindow(const std::string& argv0, const std::vector<std::string>& argum
   ::execv(program.c_str(), argv.data());
 
   if (errno == ENOENT) {
-    std::cerr << "magazin: Die Fensterfassung ist nicht dabei (" << program << " fehlt); "
-              << "sie braucht SDL2 beim Bauen.\n";
+    std::cerr << LocaleText("magazin: Die Fensterfassung ist nicht dabei (" + program +
+                            " fehlt); sie braucht SDL2 beim Bauen.\n");
   } else {
-    std::cerr << "magazin: " << program << " lässt sich nicht starten: " << std::strerror(errno) << "\n";
+    const std::string reason = SystemReason(errno);
+    std::cerr << LocaleText("magazin: " + program + " lässt sich nicht starten: " + reason + "\n");
   }
   return ExitUsage;
 }

@@ -66,6 +66,8 @@ const std::vector<CodeOf>& Codes() {
 
 }  // namespace
 
+char32_t Cp437CodePoint(std::uint8_t code) { return Decode(Unicode[code]); }
+
 std::optional<std::uint8_t> Cp437Code(char32_t character) {
   if (character < 0x80) return static_cast<std::uint8_t>(character);
   const std::vector<CodeOf>& codes = Codes();

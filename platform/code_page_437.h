@@ -10,6 +10,8 @@ namespace magazin {
 
 // The UTF-8 text of the code page 437 character with this code.
 std::string_view Cp437Character(std::uint8_t code);
+// The same character as a Unicode code point.
+char32_t Cp437CodePoint(std::uint8_t code);
 std::string Cp437ToUtf8(std::string_view bytes);
 
 // The code of a Unicode character in code page 437, or nothing when it has none. Characters

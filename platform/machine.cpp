@@ -1,13 +1,23 @@
 // The emulated PC as the program sees it: video memory, BIOS video, DAC, DOS, keyboard, mouse.
 #include "platform/machine.h"
 
+#include <atomic>
+
 #include "platform/program_end.h"
 #include "volume/memory_tree.h"
 
 namespace magazin {
 
+namespace {
+
+// Each machine's number, so that no stamp of one equals a stamp of another.
+std::atomic<std::uint64_t> machines_made{0};
+
+}  // namespace
+
 Machine::Machine(MachineConfig config)
     : rom_font_(config.rom_font),
+      serial_(++machines_made),
       bios(video, dac, rom_font_),
       // Without a drive given, an empty one: nothing to find, nothing to open.
       dos(config.volume != nullptr ? std::move(config.volume) : std::make_shared<MemoryTree>(),
@@ -74,6 +84,7 @@ void Machine::TeletypeOut(std::uint8_t code) {
 
 void Machine::Terminate(ProgramEnd end) {
   dos.CloseAll();
+  end.by_program = true;
   throw end;
 }
 

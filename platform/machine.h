@@ -31,9 +31,12 @@ class InputHost {
 };
 
 // The change counters of everything a picture of the screen shows: video memory, the BIOS's
-// mode, glyphs and palette registers, the DAC and the mouse pointer. Equal stamps, equal pictures.
+// mode, glyphs and palette registers, the DAC and the mouse pointer, and which machine they are
+// of (a shelf runs each issue on a machine of its own, in the same host). Equal stamps, equal
+// pictures.
 struct DisplayStamp {
   std::uint64_t video = 0, bios = 0, dac = 0, mouse = 0;
+  std::uint64_t machine = 0;
   bool operator==(const DisplayStamp&) const = default;
 };
 
@@ -48,6 +51,7 @@ struct MachineConfig {
 class Machine {
   // First, so that it is in place before the BIOS loads it.
   RomFont rom_font_;
+  std::uint64_t serial_;  // this machine's number: no two machines of a run share one
 
  public:
   explicit Machine(MachineConfig config);
@@ -73,7 +77,7 @@ class Machine {
   void ConsoleNewLine() { ConsoleWrite("\r\n"); }
   const std::string& ConsoleTranscript() const { return transcript_; }
 
-  DisplayStamp Stamp() const { return {video.Changes(), bios.Changes(), dac.Changes(), mouse.Changes()}; }
+  DisplayStamp Stamp() const { return {video.Changes(), bios.Changes(), dac.Changes(), mouse.Changes(), serial_}; }
 
   // INT 21h function 4Ch: files closed, back to DOS.
   [[noreturn]] void Terminate(ProgramEnd end);

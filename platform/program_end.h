@@ -18,6 +18,10 @@ struct ProgramEnd {
   // For the run-time error report: its error number and code position; 0 otherwise.
   int error_number = 0;
   int code_position = 0;
+  // Set by the DOS program end: the program ended itself. A host that stops a run (its events
+  // used up, Ctrl-C) leaves it unset, so that a shelf does not take that for the reader leaving
+  // an issue.
+  bool by_program = false;
 };
 
 }  // namespace magazin

@@ -45,4 +45,9 @@ std::uint16_t ShownCellWord(const Machine& machine, int row, int column);
 // it is while blinking is on. No text cursor is drawn.
 void RenderPicture(const Machine& machine, Picture& picture);
 
+// Draws the cells of one row (counted from 1) from first_column to last_column into a picture
+// drawn before, with the same pixels RenderPicture gives them. Only those cells' pixels are
+// touched, so the rest must already show the machine's glyphs, colours and character height.
+void RenderCells(const Machine& machine, Picture& picture, int row, int first_column, int last_column);
+
 }  // namespace magazin

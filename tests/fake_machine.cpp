@@ -21,6 +21,20 @@ extern char** environ;
 
 namespace magazin::testing {
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
 TempDirectory::TempDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "magazin-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();
@@ -112,7 +126,17 @@ std::string ReadAll(int fd) {
 }
 }  // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& argv0) {
+std::vector<std::string> Utf8Environment() {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with("LC_ALL=")) variables.emplace_back(*entry);
+  }
+  variables.emplace_back("LC_ALL=C.UTF-8");
+  return variables;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& argv0,
+                      std::vector<std::string> environment) {
   std::string out_path = (std::filesystem::temp_directory_path() / "magazin-run-XXXXXX").string();
   std::string err_path = out_path;
   int out_fd = ::mkstemp(out_path.data());
@@ -126,9 +150,12 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::stri
   std::vector<char*> argv;
   for (std::string& argument : all) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   ProgramRun run;
   pid_t pid = 0;
-  if (posix_spawn(&pid, MAGAZIN_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, MAGAZIN_PROGRAM, &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

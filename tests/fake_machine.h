@@ -32,6 +32,11 @@ class TempDirectory {
   std::filesystem::path path_;
 };
 
+// A file's bytes, empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+// A text's lines, without their line feeds.
+std::vector<std::string> Lines(const std::string& text);
+
 // Lines joined with CR LF, each line ended.
 std::string CrLf(const std::vector<std::string>& lines);
 
@@ -63,6 +68,9 @@ struct ProgramRun {
   int status = -1;
   std::string out, err;
 };
-ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& argv0 = MAGAZIN_PROGRAM);
+// The test's own environment in a UTF-8 locale, the character set the expected texts are in.
+std::vector<std::string> Utf8Environment();
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& argv0 = MAGAZIN_PROGRAM,
+                      std::vector<std::string> environment = Utf8Environment());
 
 }  // namespace magazin::testing

@@ -1,4 +1,4 @@
-// The article viewer: one article in a framed window over rows 2 to 28, paged by keys and mouse.
+// The article viewer: one article in a framed window over rows 2 to 28, paged by keys and mouse, searched by word.
 #include "viewer/show_article.h"
 
 #include <algorithm>
@@ -11,12 +11,22 @@
 #include "platform/runtime_files.h"
 #include "screen/cells.h"
 #include "screen/frame.h"
+#include "viewer/search.h"
 
 namespace magazin {
 
 namespace {
 
 static_assert(look::ArticleRowSpan.last - look::ArticleRowSpan.first + 1 == ViewerRows, "one row per shown line");
+
+std::int16_t PageUp(std::int16_t top_line) { return static_cast<std::int16_t>(std::max(top_line - PageStep, 0)); }
+
+std::int16_t PageDown(std::int16_t top_line, std::int16_t line_count) {
+  if (line_count <= ViewerRows) return top_line;
+  return static_cast<std::int16_t>(std::min(top_line + PageStep, line_count - ViewerRows));
+}
+
+}  // namespace
 
 std::vector<std::string> LoadArticle(Program& program, const std::string& file_name) {
   Machine& machine = program.machine;
@@ -30,15 +40,6 @@ std::vector<std::string> LoadArticle(Program& program, const std::string& file_n
   CloseAllFiles(machine);
   return lines;
 }
-
-std::int16_t PageUp(std::int16_t top_line) { return static_cast<std::int16_t>(std::max(top_line - PageStep, 0)); }
-
-std::int16_t PageDown(std::int16_t top_line, std::int16_t line_count) {
-  if (line_count <= ViewerRows) return top_line;
-  return static_cast<std::int16_t>(std::min(top_line + PageStep, line_count - ViewerRows));
-}
-
-}  // namespace
 
 ViewerStep ViewerKey(const KeyRead& key, std::int16_t top_line, std::int16_t line_count) {
   if (key == ExtendedKey(scan::Up)) return {static_cast<std::int16_t>(top_line > 0 ? top_line - 1 : top_line), false};
@@ -70,6 +71,7 @@ void ShowArticle(Program& program, const std::string& file_name) {
   const std::vector<std::string> lines = LoadArticle(program, file_name);
   const auto line_count = static_cast<std::int16_t>(lines.size());
   std::int16_t top_line = 0;
+  ArticleSearch search(lines);
 
   const auto saved_screen = machine.video.ReadBlock();
   // From row 3, column 2 to row 27, column 79 in reading order: the frame drawn next covers
@@ -86,12 +88,20 @@ void ShowArticle(Program& program, const std::string& file_name) {
       const auto row = static_cast<std::int16_t>(look::ArticleRowSpan.first + i - 1);
       if (slot <= lines.size()) PutText(machine, row, look::ArticleColumn, lines[slot - 1]);
     }
+    search.MarkPage(machine, top_line);
     const WaitedInput input = WaitForInput(program);
+    // While the search asks for its word it takes every input; otherwise the viewer acts first.
+    if (search.Prompting()) {
+      top_line = search.PromptKey(machine, input.key, top_line);
+      continue;
+    }
     ViewerStep step = ViewerKey(input.key, top_line, line_count);
     if (step.leave) break;
     step = ViewerMouse(input.buttons, program.MouseRow, program.MouseColumn, step.top_line, line_count);
     top_line = step.top_line;
     if (step.leave) break;
+    // The viewer ignores `/` and `n`; a click in the same poll has acted by now.
+    top_line = search.PageInput(machine, input.key, top_line);
   }
   machine.video.WriteBlock(saved_screen);
 }

@@ -1,4 +1,4 @@
-// The article viewer: one article in a framed window over rows 2 to 28, paged by keys and mouse.
+// The article viewer: one article in a framed window over rows 2 to 28, paged by keys and mouse, searched by word.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,10 @@ inline constexpr int ArticleLineLimit = 2000;  // lines after the 2000th are not
 inline constexpr int ArticleWidth = 76;
 inline constexpr int ViewerRows = 25;
 inline constexpr int PageStep = ViewerRows - 1;  // the last line of a page is the first of the next
+
+// The article's lines as the viewer shows them: at most 2000, each cut or filled with blanks to
+// 76 characters. A file that cannot be opened or read ends the run with the run-time error.
+std::vector<std::string> LoadArticle(Program& program, const std::string& file_name);
 
 // Shows the article and returns when the reader leaves it, with every cell of the screen as it
 // was at the call. The mouse pointer must be hidden at the call and is hidden on return.

@@ -4,15 +4,24 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <string_view>
+
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
 
 namespace magazin {
 
 namespace {
+
+// As many links as the kernel follows on one path before it calls it a loop.
+constexpr int MaxLinks = 40;
 
 // A component of a path on the volume that names something a listing never holds, and could
 // lead above the root or into another directory on the host.
@@ -21,18 +30,82 @@ bool LeadsAway(const std::string& part) {
          part.find('\0') != std::string::npos;
 }
 
-// The kind of an entry, links followed. The listing tells the kind of most entries; only a
-// link, or an entry on a file system that does not say, is looked up.
-EntryKind KindOf(int directory_fd, const char* name, unsigned char type) {
-  if (type == DT_REG) return EntryKind::File;
-  if (type == DT_DIR) return EntryKind::Directory;
-  if (type != DT_LNK && type != DT_UNKNOWN) return EntryKind::Other;
-  struct stat info {};
-  if (::fstatat(directory_fd, name, &info, 0) != 0) return EntryKind::Other;  // dangling or looping
-  if (S_ISREG(info.st_mode)) return EntryKind::File;
-  if (S_ISDIR(info.st_mode)) return EntryKind::Directory;
-  return EntryKind::Other;
+std::string Joined(const VolumePath& path) {
+  std::string joined;
+  for (const std::string& part : path) {
+    if (!joined.empty()) joined += '/';
+    joined += part;
+  }
+  return joined.empty() ? "." : joined;
 }
+
+// openat(2) that lets nothing lead out of `directory_fd`: no absolute link, no ".." above it,
+// none of /proc's links to open files. ENOSYS where the kernel (or the build) lacks it.
+int OpenAt2Beneath(int directory_fd, const std::string& path, int flags) {
+#if defined(SYS_openat2) && __has_include(<linux/openat2.h>)
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(static_cast<unsigned>(flags));
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  for (int tries = 0;; ++tries) {
+    const long fd = ::syscall(SYS_openat2, directory_fd, path.c_str(), &how, sizeof how);
+    if (fd >= 0) return static_cast<int>(fd);
+    if (errno == EINTR) continue;
+    // A rename elsewhere on the way kept the kernel from proving that ".." stayed beneath: it
+    // asks to be tried again, and a path that keeps it from ever proving so counts as missing.
+    if (errno != EAGAIN || tries >= 8) return -1;
+  }
+#else
+  (void)directory_fd;
+  (void)path;
+  (void)flags;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+// The target of the link `link_fd` was opened on (O_PATH | O_NOFOLLOW); nothing, errno set,
+// when it cannot be read.
+std::optional<std::string> LinkTarget(int link_fd) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlinkat(link_fd, "", target.data(), target.size());
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+    if (target.size() >= 65536) {  // longer than any path the kernel takes
+      errno = ENAMETOOLONG;
+      return std::nullopt;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+// The descriptors of the directories a walk has entered, closed when it ends.
+class Trail {
+ public:
+  explicit Trail(int root_fd) : root_fd_(root_fd) {}
+  ~Trail() {
+    for (int fd : entered_) ::close(fd);
+  }
+  Trail(const Trail&) = delete;
+  Trail& operator=(const Trail&) = delete;
+
+  int Current() const { return entered_.empty() ? root_fd_ : entered_.back(); }
+  void Enter(int fd) { entered_.push_back(fd); }
+  // One directory up, as long as that is still beneath the root.
+  bool Leave() {
+    if (entered_.empty()) return false;
+    ::close(entered_.back());
+    entered_.pop_back();
+    return true;
+  }
+
+ private:
+  int root_fd_;
+  std::vector<int> entered_;
+};
 
 class HostFile final : public VolumeFile {
  public:
@@ -58,28 +131,152 @@ class HostFile final : public VolumeFile {
 
 }  // namespace
 
-std::optional<std::string> DirectoryVolume::HostPath(const VolumePath& path) const {
-  if (std::any_of(path.begin(), path.end(), LeadsAway)) return std::nullopt;
-  std::string host = root_;
-  for (const std::string& part : path) {
-    if (!host.empty() && host.back() != '/') host += '/';
-    host += part;
+DirectoryVolume::~DirectoryVolume() {
+  if (root_fd_ >= 0) ::close(root_fd_);
+}
+
+int DirectoryVolume::RootFd() {
+  if (root_fd_ >= 0) return root_fd_;
+  // The one place a link is followed without looking where it leads: the issue directory as
+  // given, which the user chose.
+  root_fd_ = ::open(root_.empty() ? "." : root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (root_fd_ >= 0 && lookup_ == Lookup::Kernel) {
+    // The kernel may lack openat2, or a sandbox may refuse it (with ENOSYS or EPERM): the walk
+    // then gives the same answers.
+    const int probe = OpenAt2Beneath(root_fd_, ".", O_PATH | O_CLOEXEC);
+    if (probe >= 0) {
+      ::close(probe);
+    } else {
+      lookup_ = Lookup::Walk;
+    }
   }
-  return host;
+  return root_fd_;
+}
+
+int DirectoryVolume::OpenBeneath(const VolumePath& path, int flags) {
+  if (std::any_of(path.begin(), path.end(), LeadsAway)) {
+    errno = ENOENT;
+    return -1;
+  }
+  const int root_fd = RootFd();
+  if (root_fd < 0) return -1;
+  if (lookup_ == Lookup::Kernel) return OpenAt2Beneath(root_fd, Joined(path), flags);
+  return WalkBeneath(path, flags);
+}
+
+int DirectoryVolume::WalkBeneath(const VolumePath& path, int flags) {
+  // What openat2 does with RESOLVE_BENEATH, one component at a time: each step is opened without
+  // following it, a link's target takes its place and is resolved from the link's directory, an
+  // absolute target or a ".." above the root is a way out. ".." goes back along the directories
+  // the walk has entered, so a directory moved meanwhile cannot lead it elsewhere.
+  Trail trail(root_fd_);
+  std::deque<std::string> left(path.begin(), path.end());
+  int links = 0;
+  while (!left.empty()) {
+    const std::string part = std::move(left.front());
+    left.pop_front();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!trail.Leave()) {
+        errno = EXDEV;
+        return -1;
+      }
+      continue;
+    }
+    const int step = ::openat(trail.Current(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (step < 0) return -1;
+    struct stat info {};
+    if (::fstat(step, &info) != 0) {
+      ::close(step);
+      return -1;
+    }
+    if (S_ISLNK(info.st_mode)) {
+      const std::optional<std::string> target = LinkTarget(step);
+      ::close(step);
+      if (!target) return -1;
+      if (++links > MaxLinks) {
+        errno = ELOOP;
+        return -1;
+      }
+      if (target->empty()) {
+        errno = ENOENT;
+        return -1;
+      }
+      if (target->front() == '/') {
+        errno = EXDEV;
+        return -1;
+      }
+      // A trailing '/' leaves an empty last part, so that only a directory ends such a path.
+      std::vector<std::string> parts;
+      for (std::size_t from = 0;;) {
+        const std::size_t slash = target->find('/', from);
+        parts.push_back(target->substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+      }
+      left.insert(left.begin(), parts.begin(), parts.end());
+      continue;
+    }
+    if (left.empty()) {
+      if ((flags & O_PATH) != 0) return step;
+      ::close(step);
+      // Opened again by name, with the flags asked for; should it have become a link meanwhile,
+      // the open fails instead of following it.
+      return ::openat(trail.Current(), part.c_str(), flags | O_NOFOLLOW);
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      ::close(step);
+      errno = ENOTDIR;
+      return -1;
+    }
+    trail.Enter(step);
+  }
+  // The path ended on a directory already entered: the root itself, or one a link led back to.
+  return ::openat(trail.Current(), ".", flags);
+}
+
+// The kind of an entry, links followed beneath the root. The listing tells the kind of most
+// entries; only a link, or an entry on a file system that does not say, is looked up.
+EntryKind DirectoryVolume::KindOf(const VolumePath& directory, int directory_fd, const char* name,
+                                  unsigned char type) {
+  if (type == DT_UNKNOWN) {
+    struct stat info {};
+    if (::fstatat(directory_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;
+    if (S_ISREG(info.st_mode)) return EntryKind::File;
+    if (S_ISDIR(info.st_mode)) return EntryKind::Directory;
+    if (!S_ISLNK(info.st_mode)) return EntryKind::Other;
+    type = DT_LNK;
+  }
+  if (type == DT_REG) return EntryKind::File;
+  if (type == DT_DIR) return EntryKind::Directory;
+  if (type != DT_LNK) return EntryKind::Other;
+  VolumePath path = directory;
+  path.emplace_back(name);
+  // Dangling, looping, or leading out of the root: Other, as a device is.
+  const int fd = OpenBeneath(path, O_PATH | O_CLOEXEC);
+  if (fd < 0) return EntryKind::Other;
+  struct stat info {};
+  const bool known = ::fstat(fd, &info) == 0;
+  ::close(fd);
+  if (known && S_ISREG(info.st_mode)) return EntryKind::File;
+  if (known && S_ISDIR(info.st_mode)) return EntryKind::Directory;
+  return EntryKind::Other;
 }
 
 const std::vector<VolumeEntry>* DirectoryVolume::List(const VolumePath& directory) {
   auto [at, added] = listings_.try_emplace(directory);
   if (added) {
-    const std::optional<std::string> host = HostPath(directory);
-    DIR* dir = host ? ::opendir(host->c_str()) : nullptr;
-    if (dir == nullptr) return nullptr;
+    const int fd = OpenBeneath(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+      if (fd >= 0) ::close(fd);
+      return nullptr;
+    }
     std::vector<VolumeEntry> entries;
-    const int fd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
-      entries.push_back({std::string(name), KindOf(fd, entry->d_name, entry->d_type)});
+      entries.push_back({std::string(name), KindOf(directory, fd, entry->d_name, entry->d_type)});
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(),
@@ -91,12 +288,11 @@ const std::vector<VolumeEntry>* DirectoryVolume::List(const VolumePath& director
 
 std::unique_ptr<VolumeFile> DirectoryVolume::Open(const VolumePath& file, int& error) {
   error = volume_error::NotFound;
-  const std::optional<std::string> host = file.empty() ? std::nullopt : HostPath(file);
-  if (!host) return nullptr;
+  if (file.empty()) return nullptr;
   // The name was listed a regular file, but it may have been swapped since. Non-blocking, so that
   // opening a FIFO put in its place returns at once; no controlling terminal, should it be a tty.
   // The descriptor stays non-blocking: reading a regular file never waits anyway.
-  const int fd = ::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenBeneath(file, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == EACCES || errno == EPERM) error = volume_error::NoPermission;
     return nullptr;

@@ -1,6 +1,7 @@
 // A directory on the host as a volume: the issue directory is its root.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,23 +14,43 @@ namespace magazin {
 
 class DirectoryVolume final : public Volume {
  public:
-  explicit DirectoryVolume(std::string root) : root_(std::move(root)) {}
+  // How a name is resolved beneath the root. Kernel: by openat2(2), where the kernel has it, else
+  // as Walk; Walk: component by component here. Both give the same answers; Walk is chosen
+  // only by tests, to run the same cases through both.
+  enum class Lookup : std::uint8_t { Kernel, Walk };
+
+  // `root` may itself be a link: it is followed once, and the directory it leads to is the root.
+  explicit DirectoryVolume(std::string root, Lookup lookup = Lookup::Kernel)
+      : root_(std::move(root)), lookup_(lookup) {}
+  ~DirectoryVolume() override;
+  DirectoryVolume(const DirectoryVolume&) = delete;
+  DirectoryVolume& operator=(const DirectoryVolume&) = delete;
 
   // Each directory is read once, however many entries it holds, and its listing kept. Kinds are
   // the host's with links followed: a link to a regular file is a File, to a directory a
-  // Directory; a dangling or looping link, a device, FIFO or socket is Other.
+  // Directory; a dangling or looping link, a link that leads out of the root (or goes through
+  // anything above it on the way), a device, FIFO or socket is Other.
   const std::vector<VolumeEntry>* List(const VolumePath& directory) override;
-  // Only a regular file opens, checked on what was opened, so a name swapped for a FIFO, a
-  // device or a directory since it was listed gives NotFound and never waits.
+  // Only a regular file beneath the root opens, checked on what was opened, so a name swapped
+  // for a FIFO, a device, a directory or a link out since it was listed gives NotFound and never
+  // waits.
   std::unique_ptr<VolumeFile> Open(const VolumePath& file, int& error) override;
 
   const std::string& Root() const { return root_; }
 
  private:
-  // The host path of a path on the volume; nothing for a component that could lead elsewhere.
-  std::optional<std::string> HostPath(const VolumePath& path) const;
+  // The root's descriptor, opened at the first look-up that finds it; -1 while it cannot be.
+  int RootFd();
+  // `path` opened with `flags`, every link on the way followed as long as each step stays
+  // beneath the root: the one place a path on the volume becomes a file on the host. -1 with
+  // errno set when it cannot be (EXDEV for a way out of the root).
+  int OpenBeneath(const VolumePath& path, int flags);
+  int WalkBeneath(const VolumePath& path, int flags);
+  EntryKind KindOf(const VolumePath& directory, int directory_fd, const char* name, unsigned char type);
 
   std::string root_;
+  Lookup lookup_;
+  int root_fd_ = -1;
   std::map<VolumePath, std::optional<std::vector<VolumeEntry>>> listings_;  // nothing: no directory
 };
 

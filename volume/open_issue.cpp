@@ -12,6 +12,7 @@
 #include "volume/directory_volume.h"
 #include "volume/fat_image.h"
 #include "volume/memory_tree.h"
+#include "volume/shelf.h"
 #include "volume/sub_volume.h"
 #include "volume/zip_reader.h"
 
@@ -21,8 +22,6 @@ namespace {
 
 // An archive inside an archive is read into memory whole: no more than this.
 constexpr std::size_t MaxInnerArchiveBytes = std::size_t{256} << 20;
-// Issues a message lists when an archive holds several.
-constexpr std::size_t MaxIssuesListed = 20;
 
 using ReadResult = std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>>;
 using Reader = ReadResult (*)(std::shared_ptr<ByteSource>, const std::string&);
@@ -84,6 +83,22 @@ bool HoldsContents(Volume& volume, const VolumePath& directory, const std::vecto
     }
   }
   return false;
+}
+
+// The folders of `directory` that hold a contents file: one listing each, and no deeper, as a
+// directory on disk may lead anywhere.
+std::vector<VolumePath> IssuesIn(Volume& volume, const VolumePath& directory,
+                                 const std::vector<std::string>& contents_names) {
+  std::vector<VolumePath> found;
+  const std::vector<VolumeEntry>* entries = volume.List(directory);
+  if (entries == nullptr) return found;
+  for (const VolumeEntry& entry : *entries) {
+    if (entry.kind != EntryKind::Directory) continue;
+    VolumePath below = directory;
+    below.push_back(entry.name);
+    if (HoldsContents(volume, below, contents_names)) found.push_back(std::move(below));
+  }
+  return found;
 }
 
 // Every directory below `top` that holds a contents file, in name order, depth first. The
@@ -174,6 +189,12 @@ std::variant<OpenedIssue, IssuePathFailure> OpenIssuePath(const std::string& pat
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     auto volume = std::make_shared<DirectoryVolume>(path);
+    if (!HoldsContents(*volume, {}, contents_names)) {
+      // A single folder holding an issue leaves the directory as it is: the program misses its
+      // contents file there, and the reader says where it looked.
+      ShelfListing shelf = ListShelf(IssuesIn(*volume, {}, contents_names));
+      if (shelf.issues.size() > 1) return OpenedIssue{volume, {}, volume, path, std::move(shelf.issues)};
+    }
     return OpenedIssue{volume, {}, volume, path};
   }
 
@@ -226,19 +247,33 @@ std::variant<OpenedIssue, IssuePathFailure> OpenIssuePath(const std::string& pat
     if (issues.size() == 1) {
       directory = std::move(issues.front());
     } else if (issues.size() > 1) {
-      std::string message = Joined(volume_name, directory) + " enthält " + std::to_string(issues.size()) +
-                            " Hefte; magazin öffnet eines, wenn der Pfad zu ihm angegeben ist:";
-      for (std::size_t i = 0; i < issues.size() && i < MaxIssuesListed; ++i) {
-        message += "\n  " + Joined(volume_name, issues[i]);
+      ShelfListing shelf = ListShelf(std::move(issues));
+      if (!shelf.issues.empty()) {
+        std::shared_ptr<Volume> drive =
+            shelf.root.empty() ? volume : std::make_shared<SubVolume>(volume, shelf.root);
+        std::string shown = Joined(volume_name, shelf.root);
+        return OpenedIssue{volume, std::move(shelf.root), drive, std::move(shown), std::move(shelf.issues)};
       }
-      if (issues.size() > MaxIssuesListed) {
-        message += "\n  und " + std::to_string(issues.size() - MaxIssuesListed) + " weitere";
-      }
-      return Failure(std::move(message));
     }
   }
   std::shared_ptr<Volume> drive = directory.empty() ? volume : std::make_shared<SubVolume>(volume, directory);
   return OpenedIssue{volume, directory, drive, Joined(volume_name, directory)};
+}
+
+OpenedIssue IssueOnShelf(const OpenedIssue& shelf, std::size_t index) {
+  const VolumePath& folder = shelf.shelf.at(index);
+  std::string base = shelf.display_name;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  const std::string shown = Joined(base, folder);
+  if (dynamic_cast<const DirectoryVolume*>(shelf.volume.get()) != nullptr) {
+    // A directory of its own, as `magazin FOLDER` would have it: links out of the folder lead
+    // nowhere, even to a sibling on the shelf.
+    auto volume = std::make_shared<DirectoryVolume>(shown);
+    return OpenedIssue{volume, {}, volume, shown};
+  }
+  VolumePath inside = shelf.issue_directory;
+  inside.insert(inside.end(), folder.begin(), folder.end());
+  return OpenedIssue{shelf.volume, inside, std::make_shared<SubVolume>(shelf.volume, inside), shown};
 }
 
 }  // namespace magazin

@@ -1,6 +1,7 @@
 // The headless event list: keys and mouse actions, one delivered per wait for input.
 #include "host/headless/events.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -136,6 +137,61 @@ bool ParseToken(std::string_view token, InputEvent& event) {
   return true;
 }
 
+// How many bytes the UTF-8 character at `at` takes, or 0 where the bytes are no UTF-8.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  if (lead < 0x80) {
+    length = 1;
+  } else if (lead >= 0xC2 && lead < 0xE0) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    length = 3;
+  } else if (lead >= 0xF0 && lead < 0xF5) {
+    length = 4;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// A C0 or C1 control character, or DEL.
+bool IsControl(std::string_view character) {
+  const auto lead = static_cast<unsigned char>(character[0]);
+  if (lead < 0x20 || lead == 0x7F) return true;
+  return lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+}
+
+// A token as a message quotes it: at most QuotedLength characters, so that a whole file pasted
+// into --input does not fill the terminal, and control characters and bytes that are no UTF-8
+// as \xNN, so that none of them acts on the terminal the message is shown on.
+constexpr std::size_t QuotedLength = 40;
+
+std::string Quoted(std::string_view token) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string quoted = "\"";
+  std::size_t at = 0;
+  for (std::size_t characters = 0; at < token.size() && characters < QuotedLength; ++characters) {
+    const std::size_t length = Utf8Length(token, at);
+    const std::string_view character = token.substr(at, std::max<std::size_t>(length, 1));
+    if (length == 0 || IsControl(character)) {
+      for (char c : character) {
+        const auto byte = static_cast<unsigned char>(c);
+        quoted += "\\x";
+        quoted += Hex[byte >> 4];
+        quoted += Hex[byte & 15];
+      }
+    } else {
+      quoted += character;
+    }
+    at += character.size();
+  }
+  if (at < token.size()) quoted += "...";
+  return quoted + "\"";
+}
+
 }  // namespace
 
 std::variant<std::vector<InputEvent>, std::string> ParseEvents(std::string_view text) {
@@ -148,17 +204,19 @@ std::variant<std::vector<InputEvent>, std::string> ParseEvents(std::string_view 
     std::string_view token = text.substr(start, end - start);
     pos = end;
     InputEvent event;
-    if (!ParseToken(token, event)) {
-      return "Unbekanntes Ereignis \"" + std::string(token) + "\" in --input.";
-    }
+    if (!ParseToken(token, event)) return "Unbekanntes Ereignis " + Quoted(token) + " in --input.";
     bool held = !events.empty() && events.back().mouse == MouseAction::Press;
     if (held && event.mouse != MouseAction::Release) {
-      return "Auf \"" + events.back().token + "\" muss \"release\" folgen, nicht \"" + event.token + "\".";
+      return "Auf " + Quoted(events.back().token) + " muss \"release\" folgen, nicht " + Quoted(event.token) + ".";
     }
     if (!held && event.mouse == MouseAction::Release) {
       return "\"release\" ohne vorangehendes \"press\" in --input.";
     }
     events.push_back(std::move(event));
+  }
+  // A button held when the events end would stay down for good: the list says where it goes up.
+  if (!events.empty() && events.back().mouse == MouseAction::Press) {
+    return "Auf " + Quoted(events.back().token) + " muss \"release\" folgen, doch --input endet dort.";
   }
   return events;
 }

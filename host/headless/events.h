@@ -24,7 +24,9 @@ struct InputEvent {
   bool operator==(const InputEvent&) const = default;
 };
 
-// Parses tokens parted by blanks. On a bad token the result is a German message naming it.
+// Parses tokens parted by blanks. On a bad token, a release with no press before it or a press
+// with no release right after it (the list's end included), the result is a German message
+// quoting the token: its first 40 characters, control characters as \xNN.
 std::variant<std::vector<InputEvent>, std::string> ParseEvents(std::string_view text);
 
 }  // namespace magazin

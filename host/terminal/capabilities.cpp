@@ -36,6 +36,20 @@ ColourDepth DepthFromEnvironment(const TerminalEnvironment& environment) {
   return HasSixteenColours(environment.term) ? ColourDepth::Basic16 : ColourDepth::Indexed256;
 }
 
+// Terminals known to scroll a region of rows: xterm and those that take its name (VTE's,
+// kitty's), tmux (also as screen) and the Linux console.
+bool ScrollsRegions(std::string_view term) {
+  return term.starts_with("xterm") || term.starts_with("vte") || term.find("kitty") != std::string_view::npos ||
+         term.starts_with("tmux") || term.starts_with("screen") || term == "linux";
+}
+
+// Terminals known to erase in the current background colour. kitty's and tmux's descriptions
+// do not promise it.
+bool ErasesInBackground(std::string_view term) {
+  if (term.find("kitty") != std::string_view::npos) return false;
+  return term.starts_with("xterm") || term.starts_with("vte") || term == "linux";
+}
+
 }  // namespace
 
 TerminalEnvironment ReadTerminalEnvironment() {
@@ -50,6 +64,14 @@ bool LocaleIsUtf8(const TerminalEnvironment& environment) {
     return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
   }
   return false;
+}
+
+bool LacksCursorAddressing(std::string_view term) {
+  // "dumb" and its kin ("dumb-emacs-ansi" has colours, still no cursor movement), and the
+  // teletypes and printers that terminal descriptions still carry.
+  constexpr std::string_view Known[] = {"dumb", "glasstty", "tty33", "tty37", "tty43", "lpr", "printer"};
+  if (std::find(std::begin(Known), std::end(Known), term) != std::end(Known)) return true;
+  return term.starts_with("dumb-");
 }
 
 TerminalCaps ChooseCaps(ColoursOption colours, const TerminalEnvironment& environment) {
@@ -73,6 +95,8 @@ TerminalCaps ChooseCaps(ColoursOption colours, const TerminalEnvironment& enviro
   }
   caps.utf8 = LocaleIsUtf8(environment);
   caps.linux_console = environment.term == "linux";
+  caps.scroll_region = ScrollsRegions(environment.term);
+  caps.erase_background = ErasesInBackground(environment.term);
   return caps;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "host/options.h"
 #include "host/terminal/screen_encoder.h"
@@ -19,6 +20,11 @@ TerminalEnvironment ReadTerminalEnvironment();
 // The locale's character set is UTF-8: the first of LC_ALL, LC_CTYPE and LANG that is set
 // decides, as it does for the C library.
 bool LocaleIsUtf8(const TerminalEnvironment& environment);
+
+// A terminal that cannot place the cursor (an editor's shell buffer, a printing terminal): the
+// reader cannot show its screen there. An unset or empty TERM says nothing about the terminal,
+// which is then taken to be like any other.
+bool LacksCursorAddressing(std::string_view term);
 
 // --colors decides if given; then NO_COLOR; then COLORTERM and TERM.
 TerminalCaps ChooseCaps(ColoursOption colours, const TerminalEnvironment& environment);

@@ -115,6 +115,10 @@ TerminalInput MouseInput(int column, int row, std::uint16_t buttons) {
   return {TerminalInput::Kind::Mouse, {}, column, row, buttons};
 }
 
+TerminalInput WheelInput(int column, int row, std::uint16_t buttons, bool toward_end) {
+  return {TerminalInput::Kind::Wheel, {}, column, row, buttons, toward_end};
+}
+
 TerminalInput ControlInput(TerminalInput::Kind kind) { return {kind, {}}; }
 
 InputDecoder::InputDecoder(bool utf8) : utf8_(utf8) {
@@ -347,6 +351,12 @@ void InputDecoder::FinishCsi(std::uint8_t final_byte, std::vector<TerminalInput>
   }
   if (marker != 0 || !intermediate.empty()) return;  // device attributes and other answers
 
+  // Focus reports: CSI I as the terminal gets the focus, CSI O as it loses it.
+  if ((final_byte == 'I' || final_byte == 'O') && parameters.empty()) {
+    out.push_back(ControlInput(final_byte == 'I' ? TerminalInput::Kind::FocusIn : TerminalInput::Kind::FocusOut));
+    return;
+  }
+
   if (final_byte == 'M') {
     if (parameters.empty()) {
       // X10 mouse report: three raw bytes follow.
@@ -386,7 +396,12 @@ void InputDecoder::MouseReport(int code, int column, int row, bool released, boo
   const bool motion = (code & 32) != 0;
   const bool wheel_or_extra = (code & (64 | 128)) != 0;
   if (wheel_or_extra) {
-    // The wheel and buttons beyond the third only move the pointer.
+    // Buttons 64 and 65 are a notch of the wheel up and down; the wheel turned sideways and
+    // buttons beyond the third only move the pointer.
+    if ((code & (32 | 128)) == 0 && button <= 1) {
+      out.push_back(WheelInput(column, row, held_buttons_, button == 1));
+      return;
+    }
   } else if (motion) {
     // Motion with no button held tells us nothing is held, whatever release we missed.
     if (button == 3) held_buttons_ = 0;

@@ -20,16 +20,21 @@ struct TerminalInput {
     Interrupt,           // Ctrl-C: leave at once
     Suspend,             // Ctrl-Z: stop until continued
     SynchronizedOutput,  // the terminal confirmed that it supports synchronized output
+    Wheel,               // one notch of the mouse wheel, with the pointer where it was turned
+    FocusIn,             // the terminal got the focus (mode 1004)
+    FocusOut,            // and lost it: the pointer may be anywhere now
   };
   Kind kind = Kind::Key;
   KeyRead key;                // Key
-  int column = 0, row = 0;    // Mouse: the terminal cell under the pointer, from 1
-  std::uint16_t buttons = 0;  // Mouse: the buttons held after this report, in INT 33h bits
+  int column = 0, row = 0;    // Mouse, Wheel: the terminal cell under the pointer, from 1
+  std::uint16_t buttons = 0;  // Mouse, Wheel: the buttons held after this report, in INT 33h bits
+  bool toward_end = false;    // Wheel: turned down, toward the end of a text
   bool operator==(const TerminalInput&) const = default;
 };
 
 TerminalInput KeyInput(KeyRead key);
 TerminalInput MouseInput(int column, int row, std::uint16_t buttons);
+TerminalInput WheelInput(int column, int row, std::uint16_t buttons, bool toward_end);
 TerminalInput ControlInput(TerminalInput::Kind kind);
 
 // A lone ESC is the Esc key once this long has passed without another byte; a terminal sends the

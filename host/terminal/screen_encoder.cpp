@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +17,9 @@ namespace magazin {
 
 namespace {
 
-constexpr int CubeLevels[6] = {0, 95, 135, 175, 215, 255};
+// A move is never longer than this many bytes, and a cell takes at least one: writing over a
+// longer run of unchanged cells never beats stepping across it.
+constexpr int MaxBridge = 12;
 
 // How one cell looks, in the terms the colour depth can say it.
 struct Style {
@@ -29,12 +33,21 @@ struct Style {
 struct Look {
   std::string_view text;
   Style style;
-  bool operator==(const Look&) const = default;
 };
 
-int Squared(int value) { return value * value; }
+// A blank that shows only its background: what erasing leaves.
+bool Erasable(const Look& look) { return look.text == " " && !look.style.reverse && !look.style.underline; }
 
-int Distance(Rgb a, Rgb b) { return Squared(a.red - b.red) + Squared(a.green - b.green) + Squared(a.blue - b.blue); }
+// The terminal shows the two alike: such a blank shows no foreground.
+bool Alike(const Look& a, const Look& b) {
+  if (a.style.background != b.style.background || a.style.reverse != b.style.reverse ||
+      a.style.underline != b.style.underline) {
+    return false;
+  }
+  // Texts come from the stand-in tables: the same code, the same place.
+  if (a.text.data() != b.text.data() && a.text != b.text) return false;
+  return a.style.foreground == b.style.foreground || Erasable(a);
+}
 
 int Packed(Rgb colour) { return colour.red << 16 | colour.green << 8 | colour.blue; }
 
@@ -46,7 +59,6 @@ int ColourCode(Rgb colour, ColourDepth depth) {
 struct Palette {
   std::array<int, 16> codes{};
   Style border;
-  bool operator==(const Palette&) const = default;
 };
 
 Palette PaletteOf(const ScreenFrame& frame, const TerminalCaps& caps) {
@@ -57,39 +69,61 @@ Palette PaletteOf(const ScreenFrame& frame, const TerminalCaps& caps) {
       for (int n = 0; n < 16; ++n) palette.codes[n] = ColourCode(frame.colours[n], caps.colours);
       palette.border.background = ColourCode(frame.border, caps.colours);
       break;
-    case ColourDepth::Basic16: {
-      for (int n = 0; n < 16; ++n) palette.codes[n] = AnsiColour(n);
-      // The PC colour that looks most like the border, as the terminal numbers it.
-      int nearest = 0;
-      for (int n = 1; n < 16; ++n) {
-        if (Distance(frame.colours[n], frame.border) < Distance(frame.colours[nearest], frame.border)) nearest = n;
+    case ColourDepth::Basic16:
+      if (caps.linux_console) {
+        // The console shows the frame's own colours, its palette loaded with them; the border
+        // takes the one of them that looks most like it.
+        for (int n = 0; n < 16; ++n) palette.codes[n] = AnsiColour(n);
+        const Lab border = LabOf(frame.border);
+        int nearest = 0;
+        double nearest_difference = ColourDifference(border, LabOf(frame.colours[0]));
+        for (int n = 1; n < 16; ++n) {
+          const double difference = ColourDifference(border, LabOf(frame.colours[n]));
+          if (difference < nearest_difference) {
+            nearest = n;
+            nearest_difference = difference;
+          }
+        }
+        palette.border.background = AnsiColour(nearest);
+      } else {
+        for (int n = 0; n < 16; ++n) palette.codes[n] = AnsiColour(NearestStandardColour(frame.colours[n]));
+        palette.border.background = AnsiColour(NearestStandardColour(frame.border));
       }
-      palette.border.background = AnsiColour(nearest);
       break;
-    }
     case ColourDepth::Mono:
       break;
   }
   return palette;
 }
 
-Look LookOf(const ScreenFrame& frame, const Palette& palette, int row, int column, const TerminalCaps& caps) {
-  if (row >= frame.shown_rows) return {" ", palette.border};
-  const FrameCell& cell = frame.At(row, column);
+// The stand-ins of all codes, looked up once: a frame's cells are looked at for every frame.
+const std::array<std::string_view, 256>& StandIns(bool utf8) {
+  static const std::array<std::array<std::string_view, 256>, 2> tables = [] {
+    std::array<std::array<std::string_view, 256>, 2> both{};
+    for (int code = 0; code < 256; ++code) {
+      both[0][static_cast<std::size_t>(code)] = AsciiStandIn(static_cast<std::uint8_t>(code));
+      both[1][static_cast<std::size_t>(code)] = StandIn(static_cast<std::uint8_t>(code));
+    }
+    return both;
+  }();
+  return tables[utf8 ? 1 : 0];
+}
+
+// How a cell of the text mode looks.
+void SetLook(Look& look, const FrameCell& cell, const Palette& palette, const std::array<std::string_view, 256>& texts,
+             const TerminalCaps& caps) {
   const int foreground = cell.attribute & 15;
   // Bit 7 is the blink bit: backgrounds are 0-7.
   const int background = (cell.attribute >> 4) & 7;
-  Look look{caps.utf8 ? StandIn(cell.code) : AsciiStandIn(cell.code), {}};
+  look.text = texts[cell.code];
   if (caps.colours == ColourDepth::Mono) {
     // What colour tells apart in the menu: the selected entry and an entry whose article is
     // missing.
-    look.style.reverse = background == look::SelectedBackground;
-    look.style.underline = foreground == look::MissingForeground;
+    look.style = {-1, -1, background == look::SelectedBackground, foreground == look::MissingForeground};
   } else {
-    look.style.foreground = palette.codes[foreground];
-    look.style.background = palette.codes[background];
+    look.style = {palette.codes[static_cast<std::size_t>(foreground)],
+                  palette.codes[static_cast<std::size_t>(background)], false, false};
   }
-  return look;
 }
 
 void AppendNumber(std::string& out, int value) {
@@ -234,34 +268,506 @@ std::vector<std::string> Wrap(std::string_view text, int width) {
   return lines;
 }
 
-}  // namespace
+// The screen's rows across the whole width of the terminal, border columns included: what they
+// should show, or what the terminal is known to show.
+struct Grid {
+  int columns = 0;
+  int rows = ScreenRows;    // the frame's window_rows: those the terminal shows
+  std::vector<Look> cells;  // `rows` rows of `columns` cells
 
-std::uint8_t Nearest256(Rgb colour) {
-  auto nearest_level = [](int value) {
-    int best = 0;
-    for (int i = 1; i < 6; ++i) {
-      if (Squared(CubeLevels[i] - value) < Squared(CubeLevels[best] - value)) best = i;
+  Grid(int terminal_columns, const Look& fill, int grid_rows)
+      : columns(terminal_columns),
+        rows(grid_rows),
+        cells(static_cast<std::size_t>(grid_rows * terminal_columns), fill) {}
+  Look* Row(int row) { return cells.data() + static_cast<std::ptrdiff_t>(row) * columns; }
+  const Look* Row(int row) const { return cells.data() + static_cast<std::ptrdiff_t>(row) * columns; }
+};
+
+Grid GridOf(const ScreenFrame& frame, const Palette& palette, const TerminalCaps& caps) {
+  Grid grid(frame.columns, {" ", palette.border}, frame.window_rows);
+  const int left = ScreenLeft(frame.columns);
+  const std::array<std::string_view, 256>& texts = StandIns(caps.utf8);
+  // Rows below the text mode's show the border, as the grid is filled.
+  for (int row = 0; row < std::min(grid.rows, frame.shown_rows); ++row) {
+    Look* cells = grid.Row(row) + left;
+    for (int column = 0; column < ScreenColumns; ++column) {
+      SetLook(cells[column], frame.At(row, column), palette, texts, caps);
     }
-    return best;
-  };
-  const int r = nearest_level(colour.red), g = nearest_level(colour.green), b = nearest_level(colour.blue);
-  const int cube = 16 + 36 * r + 6 * g + b;
-  const int average = (colour.red + colour.green + colour.blue) / 3;
-  const int grey = 232 + std::clamp((average - 3) / 10, 0, 23);
-  const Rgb from_cube = Colour256(static_cast<std::uint8_t>(cube));
-  const Rgb from_ramp = Colour256(static_cast<std::uint8_t>(grey));
-  return static_cast<std::uint8_t>(Distance(from_ramp, colour) < Distance(from_cube, colour) ? grey : cube);
+  }
+  return grid;
 }
 
-Rgb Colour256(std::uint8_t index) {
-  if (index >= 232) {
-    auto level = static_cast<std::uint8_t>(8 + 10 * (index - 232));
-    return {level, level, level};
+std::uint64_t RowHash(const Look* row, int columns) {
+  std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+  auto mix = [&hash](std::uint64_t value) {
+    hash ^= value;
+    hash *= 1099511628211u;
+  };
+  for (int column = 0; column < columns; ++column) {
+    const Look& look = row[column];
+    for (char c : look.text) mix(static_cast<unsigned char>(c));
+    const Style& style = look.style;
+    // Alike looks hash alike: an erasable blank's foreground is left out.
+    mix(static_cast<std::uint32_t>(Erasable(look) ? -1 : style.foreground));
+    mix(static_cast<std::uint32_t>(style.background));
+    mix(static_cast<std::uint64_t>(style.reverse) << 1 | static_cast<std::uint64_t>(style.underline));
   }
-  const int n = std::max(index - 16, 0);
-  return {static_cast<std::uint8_t>(CubeLevels[n / 36]), static_cast<std::uint8_t>(CubeLevels[n / 6 % 6]),
-          static_cast<std::uint8_t>(CubeLevels[n % 6])};
+  return hash;
 }
+
+int Differing(const Look* a, const Look* b, int columns) {
+  int count = 0;
+  for (int column = 0; column < columns; ++column) count += !Alike(a[column], b[column]);
+  return count;
+}
+
+// Rows `first` to `last` of the screen scrolled by `lines`: up when positive (the rows' contents
+// move towards the top, new rows come in at the bottom), down when negative.
+struct Scroll {
+  int first = 0, last = 0;
+  int lines = 0;
+};
+
+bool IsNewRow(const Scroll& scroll, int row) {
+  return scroll.lines > 0 ? row > scroll.last - scroll.lines && row <= scroll.last
+                          : row >= scroll.first && row < scroll.first - scroll.lines;
+}
+
+// The look scrolled-in rows take: a blank in the current background where the terminal erases
+// that way, else in its own colours.
+Look ErasedLook(const Style& pen, const TerminalCaps& caps) {
+  if (!caps.erase_background) return {" ", {}};
+  return {" ", {pen.foreground, pen.background, false, false}};
+}
+
+// The background most of the new rows' cells can be erased to, as a pen to scroll with.
+Style ScrollPen(const Grid& target, const Scroll& scroll) {
+  std::vector<std::pair<int, int>> counts;  // background, cells
+  const Look* first_blank = nullptr;
+  for (int row = scroll.first; row <= scroll.last; ++row) {
+    if (!IsNewRow(scroll, row)) continue;
+    const Look* cells = target.Row(row);
+    for (int column = 0; column < target.columns; ++column) {
+      if (!Erasable(cells[column])) continue;
+      if (first_blank == nullptr) first_blank = &cells[column];
+      const int background = cells[column].style.background;
+      auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == background; });
+      if (found == counts.end()) {
+        counts.emplace_back(background, 1);
+      } else {
+        ++found->second;
+      }
+    }
+  }
+  if (counts.empty()) return first_blank != nullptr ? first_blank->style : Style{};
+  auto fewer = [](const auto& a, const auto& b) { return a.second < b.second; };
+  const int background = std::max_element(counts.begin(), counts.end(), fewer)->first;
+  // The foreground of the first cell in that background, which is then often written next.
+  for (int row = scroll.first; row <= scroll.last; ++row) {
+    if (!IsNewRow(scroll, row)) continue;
+    const Look* cells = target.Row(row);
+    for (int column = 0; column < target.columns; ++column) {
+      if (cells[column].style.background == background) {
+        return {cells[column].style.foreground, background, false, false};
+      }
+    }
+  }
+  return {-1, background, false, false};
+}
+
+// The cells a row would still need once scrolled in, erased with the best pen for it.
+int FreshDiffering(const Look* row, int columns, const TerminalCaps& caps) {
+  std::vector<std::pair<int, int>> counts;  // background, erasable cells
+  int best = 0;
+  for (int column = 0; column < columns; ++column) {
+    if (!Erasable(row[column])) continue;
+    const int background = caps.erase_background ? row[column].style.background : -1;
+    if (background != row[column].style.background) continue;
+    auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == background; });
+    if (found == counts.end()) found = counts.insert(counts.end(), {background, 0});
+    best = std::max(best, ++found->second);
+  }
+  return columns - best;
+}
+
+// The scroll that leaves the fewest cells to write, if any leaves fewer than writing them all.
+// Only moves by which at least one changed row comes back whole are tried.
+std::optional<Scroll> FindScroll(const Grid& target, const Grid& shown, const TerminalCaps& caps) {
+  const int rows = target.rows;
+  const int columns = target.columns;
+  std::array<std::uint64_t, ScreenRows> target_hash{}, shown_hash{};
+  std::array<int, ScreenRows> unscrolled{}, fresh{};
+  for (int row = 0; row < rows; ++row) {
+    target_hash[row] = RowHash(target.Row(row), columns);
+    shown_hash[row] = RowHash(shown.Row(row), columns);
+    unscrolled[row] = target_hash[row] == shown_hash[row] ? 0 : Differing(target.Row(row), shown.Row(row), columns);
+    fresh[row] = FreshDiffering(target.Row(row), columns, caps);
+  }
+  std::optional<Scroll> best;
+  int best_gain = 0;
+  for (int lines = 1 - rows; lines < rows; ++lines) {
+    if (lines == 0) continue;
+    // Row r of the target comes from row r + lines of what is shown.
+    bool useful = false;
+    for (int row = std::max(0, -lines); row < std::min(rows, rows - lines) && !useful; ++row) {
+      useful = unscrolled[row] > 0 && target_hash[row] == shown_hash[row + lines];
+    }
+    if (!useful) continue;
+    std::array<int, ScreenRows> moved_gain{};
+    for (int row = std::max(0, -lines); row < std::min(rows, rows - lines); ++row) {
+      moved_gain[row] = unscrolled[row] - Differing(target.Row(row), shown.Row(row + lines), columns);
+    }
+    const int count = std::abs(lines);
+    if (lines > 0) {
+      // Region [first, last]: rows first..last-count move, the rows after them are new. The
+      // best run of moved rows ending at each row, and where it starts.
+      std::array<int, ScreenRows> run_gain{}, run_start{};
+      for (int row = 0; row < rows - count; ++row) {
+        const bool extend = row > 0 && run_gain[row - 1] > 0;
+        run_gain[row] = moved_gain[row] + (extend ? run_gain[row - 1] : 0);
+        run_start[row] = extend ? run_start[row - 1] : row;
+      }
+      for (int last = count; last < rows; ++last) {
+        int gain = run_gain[last - count];
+        for (int row = last - count + 1; row <= last; ++row) gain += unscrolled[row] - fresh[row];
+        if (gain > best_gain) {
+          best_gain = gain;
+          best = Scroll{run_start[last - count], last, lines};
+        }
+      }
+    } else {
+      // Region [first, last]: rows first..first+count-1 are new, the rows after them move.
+      std::array<int, ScreenRows> run_gain{}, run_end{};
+      for (int row = rows - 1; row >= count; --row) {
+        const bool extend = row < rows - 1 && run_gain[row + 1] > 0;
+        run_gain[row] = moved_gain[row] + (extend ? run_gain[row + 1] : 0);
+        run_end[row] = extend ? run_end[row + 1] : row;
+      }
+      for (int first = 0; first + count < rows; ++first) {
+        int gain = run_gain[first + count];
+        for (int row = first; row < first + count; ++row) gain += unscrolled[row] - fresh[row];
+        if (gain > best_gain) {
+          best_gain = gain;
+          best = Scroll{first, run_end[first + count], lines};
+        }
+      }
+    }
+  }
+  return best;
+}
+
+// A control sequence with one number, the number left out where it is 1.
+std::string Csi(int number, char final) {
+  std::string out = "\x1b[";
+  if (number != 1) AppendNumber(out, number);
+  out += final;
+  return out;
+}
+
+std::string CursorPosition(int row, int column) {  // from 0
+  std::string out = "\x1b[";
+  if (row != 0 || column != 0) AppendNumber(out, row + 1);
+  if (column != 0) {
+    out += ';';
+    AppendNumber(out, column + 1);
+  }
+  out += 'H';
+  return out;
+}
+
+// Where the cursor is, as far as the bytes so far tell.
+struct Cursor {
+  int row = -1, column = -1;  // from 0; -1 unknown
+  // The column is certain, not only where writing goes on: a character the terminal draws wider
+  // than we think would shift what follows, so after anything but ASCII only moves to a column
+  // of its own are made, never relative ones.
+  bool exact = false;
+};
+
+// The shortest bytes that take the cursor from `from` to the cell.
+std::string MoveSequence(const Cursor& from, int row, int column) {
+  if (from.row == row && from.column == column) return {};
+  std::string best = CursorPosition(row, column);
+  if (from.row < 0) return best;
+  std::string vertical;
+  // Line feeds only move down: output processing is off, and the scroll region is the whole
+  // terminal whenever the cursor moves.
+  if (row > from.row) vertical = row - from.row <= 3 ? std::string(static_cast<std::size_t>(row - from.row), '\n')
+                                                     : Csi(row - from.row, 'B');
+  if (row < from.row) vertical = Csi(from.row - row, 'A');
+  std::string horizontal = Csi(column + 1, 'G');
+  auto consider = [&horizontal](std::string candidate) {
+    if (candidate.size() < horizontal.size()) horizontal = std::move(candidate);
+  };
+  if (column == 0) consider("\r");
+  if (from.exact && from.column >= 0) {
+    if (column == from.column) consider("");
+    if (column > from.column) consider(Csi(column - from.column, 'C'));
+    if (column < from.column) {
+      const int count = from.column - column;
+      consider(count <= 3 ? std::string(static_cast<std::size_t>(count), '\b') : Csi(count, 'D'));
+    }
+  }
+  if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
+  return best;
+}
+
+// The bytes going out, with what the terminal's cursor and attributes are after them.
+class Painter {
+ public:
+  Painter(const TerminalCaps& caps, int columns, int top) : caps_(&caps), columns_(columns), top_(top) {}
+
+  std::string& Out() { return out_; }
+  void SetPen(const Style& style) {
+    if (pen_ && *pen_ == style) return;
+    AppendStyle(out_, pen_ ? &*pen_ : nullptr, style, *caps_);
+    pen_ = style;
+  }
+  const std::optional<Style>& Pen() const { return pen_; }
+
+  // Scrolls the rows inside a scroll region, which is then the whole terminal again.
+  void ScrollRows(const Scroll& scroll) {
+    out_ += "\x1b[";
+    AppendNumber(out_, top_ + scroll.first + 1);
+    out_ += ';';
+    AppendNumber(out_, top_ + scroll.last + 1);
+    out_ += 'r';  // DECSTBM; the cursor goes home
+    const int count = std::abs(scroll.lines);
+    if (!caps_->linux_console) {
+      out_ += Csi(count, scroll.lines > 0 ? 'S' : 'T');  // SU, SD
+    } else if (scroll.lines > 0) {
+      // The console has no SU and SD: line feeds at the region's bottom, reverse index at its top.
+      out_ += CursorPosition(top_ + scroll.last, 0);
+      out_.append(static_cast<std::size_t>(count), '\n');
+    } else {
+      out_ += CursorPosition(top_ + scroll.first, 0);
+      for (int n = 0; n < count; ++n) out_ += "\x1bM";
+    }
+    out_ += "\x1b[r";  // DECSTBM: the whole terminal
+    cursor_ = {};
+  }
+
+  // Row `row` of the screen's rows: the cells of `target` still `to_do`, all of them or those of
+  // one pass (`pass_of` gives each cell's); the cells written are taken off. Cells of other passes
+  // are written only where that is shorter than stepping across them.
+  void PaintRow(int row, const Look* target, std::uint8_t* to_do, const int* pass_of = nullptr, int pass = 0) {
+    const int terminal_row = top_ + row;
+    auto differs = [&](int column) { return to_do[column] != 0; };
+    auto needed = [&](int column) { return differs(column) && (pass_of == nullptr || pass_of[column] == pass); };
+    auto next_needed = [&](int column) {
+      while (column < columns_ && !needed(column)) ++column;
+      return column;
+    };
+    auto write = [&](int from, int to) {
+      for (int n = from; n < to; ++n) {
+        Put(target[n]);
+        to_do[n] = 0;
+      }
+    };
+    int column = next_needed(0);
+    if (column == columns_) return;
+    // Straight to the first cell, or to the row's start and over the cells before it.
+    if (column > 0 && column <= MaxBridge) {
+      const std::size_t direct =
+          MoveSequence(cursor_, terminal_row, column).size() + StyleCost(pen_, Wanted(target[column], pen_));
+      const std::size_t from_start =
+          MoveSequence(cursor_, terminal_row, 0).size() + BridgeCost(target, 0, column, target[column]);
+      if (from_start < direct) {
+        MoveTo(terminal_row, 0);
+        write(0, column);
+      }
+    }
+    while (column < columns_) {
+      if (MayErase(target[column])) {
+        // A run of blanks in one background: erased to the end of the line, or a count of cells.
+        int end = column;
+        int last = column;
+        while (end < columns_ && MayErase(target[end]) &&
+               target[end].style.background == target[column].style.background) {
+          if (differs(end)) last = end;
+          ++end;
+        }
+        const int count = last - column + 1;
+        if (end == columns_ && count >= 3) {
+          MoveTo(terminal_row, column);
+          SetPen(EraseStyle(target[column]));
+          out_ += "\x1b[K";  // EL
+          std::fill(to_do + column, to_do + end, std::uint8_t{0});
+          return;
+        }
+        const int after = next_needed(last + 1);
+        const std::string erase = Csi(count, 'X');  // ECH
+        const Cursor erased{terminal_row, column, true};
+        const Cursor written{terminal_row, last + 1 < columns_ ? last + 1 : -1, true};
+        const std::size_t erase_cost =
+            erase.size() + (after < columns_ ? MoveSequence(erased, terminal_row, after).size() : 0);
+        const std::size_t write_cost = static_cast<std::size_t>(count) +
+                                       (after < columns_ ? MoveSequence(written, terminal_row, after).size() : 0);
+        if (erase_cost < write_cost) {
+          MoveTo(terminal_row, column);
+          SetPen(EraseStyle(target[column]));
+          out_ += erase;
+          std::fill(to_do + column, to_do + last + 1, std::uint8_t{0});
+          column = after;
+          continue;
+        }
+      }
+      MoveTo(terminal_row, column);
+      write(column, column + 1);
+      const int after = next_needed(column + 1);
+      if (after == columns_) return;
+      if (after - (column + 1) <= MaxBridge) {
+        const std::size_t step =
+            MoveSequence(cursor_, terminal_row, after).size() + StyleCost(pen_, Wanted(target[after], pen_));
+        if (BridgeCost(target, column + 1, after, target[after]) <= step) write(column + 1, after);
+      }
+      column = after;
+    }
+  }
+
+ private:
+  bool MayErase(const Look& look) const {
+    return Erasable(look) && (caps_->erase_background || look.style.background < 0);
+  }
+  // A blank needs only its background: the foreground stays as it is.
+  static Style Wanted(const Look& look, const std::optional<Style>& pen) {
+    Style style = look.style;
+    if (pen && Erasable(look)) style.foreground = pen->foreground;
+    return style;
+  }
+  Style EraseStyle(const Look& look) const { return Wanted(look, pen_); }
+  std::size_t StyleCost(const std::optional<Style>& from, const Style& to) const {
+    if (from && *from == to) return 0;
+    std::string sgr;
+    AppendStyle(sgr, from ? &*from : nullptr, to, *caps_);
+    return sgr.size();
+  }
+  // The bytes that write cells [from, to) and then set the attributes for `then`.
+  std::size_t BridgeCost(const Look* cells, int from, int to, const Look& then) const {
+    std::optional<Style> pen = pen_;
+    std::size_t cost = 0;
+    for (int column = from; column < to; ++column) {
+      const Style wanted = Wanted(cells[column], pen);
+      cost += StyleCost(pen, wanted) + cells[column].text.size();
+      pen = wanted;
+    }
+    return cost + StyleCost(pen, Wanted(then, pen));
+  }
+  void MoveTo(int row, int column) {
+    if (cursor_.row == row && cursor_.column == column) return;
+    out_ += MoveSequence(cursor_, row, column);
+    cursor_ = {row, column, true};
+  }
+  void Put(const Look& look) {
+    SetPen(Wanted(look, pen_));
+    out_ += look.text;
+    if (cursor_.column < 0) return;
+    if (look.text.size() != 1) cursor_.exact = false;
+    // Past the last column the cursor stays in it, or waits to wrap: taken as unknown.
+    if (++cursor_.column >= columns_) cursor_.column = -1;
+  }
+
+  const TerminalCaps* caps_;
+  int columns_, top_;
+  std::string out_;
+  Cursor cursor_;
+  std::optional<Style> pen_;
+};
+
+// The cells of `target` that `shown` does not show alike: 1 for each.
+std::vector<std::uint8_t> Changes(const Grid& target, const Grid& shown) {
+  std::vector<std::uint8_t> changes(target.cells.size());
+  for (std::size_t n = 0; n < changes.size(); ++n) changes[n] = !Alike(target.cells[n], shown.cells[n]);
+  return changes;
+}
+
+// The changed cells, row by row.
+void PaintRows(Painter& painter, const Grid& target, std::vector<std::uint8_t> to_do) {
+  for (int row = 0; row < target.rows; ++row) {
+    painter.PaintRow(row, target.Row(row), to_do.data() + static_cast<std::ptrdiff_t>(row) * target.columns);
+  }
+}
+
+// The same in passes, one for each style, so that the attributes change once a pass rather than
+// at every frame edge a row crosses: the pen's own style first, then the others by how many
+// cells they have. Blanks go with the first pass in their background.
+// Returns false, painting nothing, where there is one pass or none: that is painting by rows.
+bool PaintByStyle(Painter& painter, const Grid& target, std::vector<std::uint8_t> to_do) {
+  std::vector<std::pair<Style, int>> styles;  // the passes, and their cells
+  std::vector<int> pass_of(target.cells.size(), -1);
+  auto pass_for = [&styles](const Style& style) {
+    auto found = std::find_if(styles.begin(), styles.end(), [&](const auto& s) { return s.first == style; });
+    if (found == styles.end()) found = styles.insert(styles.end(), {style, 0});
+    ++found->second;
+  };
+  for (std::size_t n = 0; n < target.cells.size(); ++n) {
+    if (to_do[n] != 0 && !Erasable(target.cells[n])) pass_for(target.cells[n].style);
+  }
+  std::stable_sort(styles.begin(), styles.end(), [&](const auto& a, const auto& b) {
+    const bool a_pen = painter.Pen() && *painter.Pen() == a.first, b_pen = painter.Pen() && *painter.Pen() == b.first;
+    return a_pen != b_pen ? a_pen : a.second > b.second;
+  });
+  auto index_of = [&styles](const Style& style) {
+    auto found = std::find_if(styles.begin(), styles.end(), [&](const auto& s) { return s.first == style; });
+    return static_cast<int>(found - styles.begin());
+  };
+  for (std::size_t n = 0; n < target.cells.size(); ++n) {
+    const Look& look = target.cells[n];
+    if (to_do[n] == 0) continue;
+    if (!Erasable(look)) {
+      pass_of[n] = index_of(look.style);
+      continue;
+    }
+    auto same_background = std::find_if(styles.begin(), styles.end(), [&](const auto& s) {
+      return s.first.background == look.style.background && !s.first.reverse && !s.first.underline;
+    });
+    if (same_background == styles.end()) same_background = styles.insert(styles.end(), {look.style, 0});
+    pass_of[n] = static_cast<int>(same_background - styles.begin());
+  }
+  if (styles.size() <= 1) return false;
+  for (int pass = 0; pass < static_cast<int>(styles.size()); ++pass) {
+    for (int row = 0; row < target.rows; ++row) {
+      const auto offset = static_cast<std::ptrdiff_t>(row) * target.columns;
+      painter.PaintRow(row, target.Row(row), to_do.data() + offset, pass_of.data() + offset, pass);
+    }
+  }
+  return true;
+}
+
+// What to clear the terminal with: the border's colours, unless every row of the terminal is one
+// of the screen's and the terminal erases in the current background; then the background most
+// cells have, with the foreground most of the others in it have.
+Style ClearPen(const Grid& target, const ScreenFrame& frame, const Palette& palette, const TerminalCaps& caps) {
+  if (!caps.erase_background || frame.window_rows < frame.rows) return palette.border;
+  std::vector<std::pair<int, int>> backgrounds, foregrounds;  // colour, cells
+  auto count = [](std::vector<std::pair<int, int>>& counts, int colour) {
+    auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == colour; });
+    if (found == counts.end()) found = counts.insert(counts.end(), {colour, 0});
+    ++found->second;
+  };
+  auto most = [](const std::vector<std::pair<int, int>>& counts) {
+    auto fewer = [](const auto& a, const auto& b) { return a.second < b.second; };
+    return std::max_element(counts.begin(), counts.end(), fewer)->first;
+  };
+  for (const Look& look : target.cells) count(backgrounds, look.style.background);
+  if (backgrounds.empty()) return palette.border;
+  const int background = most(backgrounds);
+  for (const Look& look : target.cells) {
+    if (look.style.background == background && !Erasable(look)) count(foregrounds, look.style.foreground);
+  }
+  return {foregrounds.empty() ? palette.border.foreground : most(foregrounds), background, false, false};
+}
+
+// Of painting row by row and by style, what comes out shorter.
+Painter PaintShorter(const Painter& start, const Grid& target, const Grid& shown) {
+  const std::vector<std::uint8_t> changes = Changes(target, shown);
+  Painter by_rows = start, by_style = start;
+  PaintRows(by_rows, target, changes);
+  if (!PaintByStyle(by_style, target, changes)) return by_rows;
+  return by_style.Out().size() < by_rows.Out().size() ? by_style : by_rows;
+}
+
+}  // namespace
 
 std::string EncodeFrame(const ScreenFrame* previous, const ScreenFrame& next, const TerminalCaps& caps) {
   if (!next.Fits()) {
@@ -271,53 +777,50 @@ std::string EncodeFrame(const ScreenFrame* previous, const ScreenFrame& next, co
   const bool full =
       previous == nullptr || previous->columns != next.columns || previous->rows != next.rows || !previous->Fits();
   const Palette palette = PaletteOf(next, caps);
-  const Palette previous_palette = full ? palette : PaletteOf(*previous, caps);
-  std::string out;
-  out.reserve(full ? 16384 : 512);
+  const Grid target = GridOf(next, palette, caps);
 
+  Painter painter(caps, next.columns, ScreenTop(next.rows));
   if (caps.linux_console && caps.colours == ColourDepth::Basic16 && (full || previous->colours != next.colours)) {
-    AppendLinuxPalette(out, next);
+    AppendLinuxPalette(painter.Out(), next);
   }
-  Style current;
-  bool current_known = false;
   if (full) {
-    // Everything around the screen in the border colour; terminals erase with the current
-    // background.
-    AppendStyle(out, nullptr, palette.border, caps);
-    out += "\x1b[2J";
-    current = palette.border;
-    current_known = true;
+    // The terminal cleared in one background; its cells that are such blanks are then left as
+    // they are.
+    const Style pen = ClearPen(target, next, palette, caps);
+    painter.SetPen(pen);
+    painter.Out() += "\x1b[2J";
+    const Grid shown(next.columns, {" ", pen}, next.window_rows);
+    return Synchronized(std::move(PaintShorter(painter, target, shown).Out()), caps);
   }
-  const bool same_colours = !full && palette == previous_palette && next.shown_rows == previous->shown_rows;
-  const int top = ScreenTop(next.rows);
-  const int left = ScreenLeft(next.columns);
-  for (int row = 0; row < ScreenRows; ++row) {
-    bool in_run = false;
-    for (int column = 0; column < ScreenColumns; ++column) {
-      // A cell as it was looks as it did, unless the colours changed; a changed cell may still
-      // look the same (codes with the same stand-in, colours the depth cannot tell apart).
-      if (same_colours && next.At(row, column) == previous->At(row, column)) {
-        in_run = false;
-        continue;
-      }
-      const Look look = LookOf(next, palette, row, column, caps);
-      if (!full && look == LookOf(*previous, previous_palette, row, column, caps)) {
-        in_run = false;
-        continue;
-      }
-      // Each run is positioned on its own, so a character the terminal draws wider than we
-      // think cannot move the rest of the screen.
-      if (!in_run) AppendCursorPosition(out, top + row + 1, left + column + 1);
-      in_run = true;
-      if (!current_known || look.style != current) {
-        AppendStyle(out, current_known ? &current : nullptr, look.style, caps);
-        current = look.style;
-        current_known = true;
-      }
-      out += look.text;
+
+  const bool same_colours = previous->colours == next.colours && previous->border == next.border;
+  const Grid shown = GridOf(*previous, same_colours ? palette : PaletteOf(*previous, caps), caps);
+  std::optional<Scroll> scroll;
+  if (caps.scroll_region) scroll = FindScroll(target, shown, caps);
+  Painter plain = PaintShorter(painter, target, shown);
+  if (!scroll) return Synchronized(std::move(plain.Out()), caps);
+
+  // Scrolled, then the cells that still differ; unless that comes out longer than without.
+  Painter scrolled = painter;
+  Grid moved = shown;
+  Style pen;
+  if (caps.erase_background) {
+    pen = ScrollPen(target, *scroll);
+    scrolled.SetPen(pen);
+  }
+  scrolled.ScrollRows(*scroll);
+  const Look erased = ErasedLook(pen, caps);
+  const auto row_cells = static_cast<std::ptrdiff_t>(next.columns);
+  for (int row = scroll->first; row <= scroll->last; ++row) {
+    Look* cells = moved.Row(row);
+    if (IsNewRow(*scroll, row)) {
+      std::fill(cells, cells + row_cells, erased);
+    } else {
+      std::copy(shown.Row(row + scroll->lines), shown.Row(row + scroll->lines) + row_cells, cells);
     }
   }
-  return Synchronized(std::move(out), caps);
+  scrolled = PaintShorter(scrolled, target, moved);
+  return Synchronized(std::move(scrolled.Out().size() < plain.Out().size() ? scrolled.Out() : plain.Out()), caps);
 }
 
 std::string EncodeTooSmall(int columns, int rows, const TerminalCaps& caps) {

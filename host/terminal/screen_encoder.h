@@ -2,9 +2,9 @@
 // turn the one into the other out. No file descriptor: what it writes is only returned.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
+#include "host/terminal/colour_map.h"
 #include "host/terminal/screen_frame.h"
 
 namespace magazin {
@@ -12,7 +12,7 @@ namespace magazin {
 enum class ColourDepth {
   Direct,      // 24-bit colour, each DAC colour exact
   Indexed256,  // the nearest of the 6 x 6 x 6 cube and the grey ramp (indices 16-255)
-  Basic16,     // the 16 ANSI colours
+  Basic16,     // the 16 standard colours, each DAC colour as the one that looks most like it
   Mono,        // no colour: the selection bar in reverse video, missing articles underlined
 };
 
@@ -21,26 +21,20 @@ struct TerminalCaps {
   bool utf8 = true;                  // the locale is UTF-8: glyph stand-ins in Unicode, else ASCII
   bool synchronized_output = false;  // the terminal confirmed mode 2026
   bool linux_console = false;        // TERM=linux: with 16 colours its palette is loaded
+  bool scroll_region = false;        // DECSTBM, and scrolling inside it (SU/SD, or index and reverse index)
+  bool erase_background = false;     // erased and scrolled-in cells take the current background (BCE)
   bool operator==(const TerminalCaps&) const = default;
 };
 
 // The bytes that make the terminal show `next`. With no previous frame, or one of another
-// terminal size, the whole terminal is drawn; otherwise only cells that look different, each run
-// of them positioned explicitly, with colour codes only where the colour changes.
+// terminal size, the whole terminal is drawn; otherwise only cells that look different. Rows that
+// moved are scrolled where the terminal can, short runs of unchanged cells are written over
+// rather than stepped across, blanks are erased where the terminal erases in the current
+// background, colour codes go out only where the colour changes, and every cursor move is the
+// shortest one.
 std::string EncodeFrame(const ScreenFrame* previous, const ScreenFrame& next, const TerminalCaps& caps);
 
 // The notice shown instead of the screen while the terminal is smaller than 80 x 28.
 std::string EncodeTooSmall(int columns, int rows, const TerminalCaps& caps);
-
-// The ANSI number of a PC colour: the PC has blue in bit 0 and red in bit 2, ANSI the other
-// way round; bit 3 (bright) stays.
-constexpr int AnsiColour(int pc_colour) {
-  return (pc_colour & 8) | (pc_colour & 1) << 2 | (pc_colour & 2) | (pc_colour & 4) >> 2;
-}
-
-// The 256-colour index nearest to a colour, from the cube and the grey ramp only: terminals
-// change indices 0-15 with their themes.
-std::uint8_t Nearest256(Rgb colour);
-Rgb Colour256(std::uint8_t index);  // what index 16-255 shows in xterm's table
 
 }  // namespace magazin

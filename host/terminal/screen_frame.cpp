@@ -8,14 +8,15 @@
 
 namespace magazin {
 
-ScreenFrame CaptureFrame(const Machine& machine, int columns, int rows) {
+ScreenFrame CaptureFrame(const Machine& machine, int columns, int rows, bool pointer) {
   ScreenFrame frame;
   frame.columns = columns;
   frame.rows = rows;
   frame.shown_rows = std::clamp(machine.bios.Rows(), 0, ScreenRows);
   for (int row = 0; row < ScreenRows; ++row) {
     for (int column = 0; column < ScreenColumns; ++column) {
-      const std::uint16_t word = ShownCellWord(machine, row + 1, column + 1);
+      const std::uint16_t word = pointer ? ShownCellWord(machine, row + 1, column + 1)
+                                         : machine.video.ReadWord(CellOffset(row + 1, column + 1));
       frame.At(row, column) = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
     }
   }

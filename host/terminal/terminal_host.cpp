@@ -10,8 +10,11 @@
 #include <csignal>
 #include <ctime>
 
+#include "core/look.h"
 #include "host/terminal/terminal_modes.h"
 #include "host/terminal/terminal_signals.h"
+#include "host/terminal/viewport.h"
+#include "host/wheel.h"
 #include "platform/program_end.h"
 
 namespace magazin {
@@ -75,6 +78,8 @@ void TerminalHost::SetUp() {
   Write(SetUpSequence(caps_, mouse_, !asked_synchronized_output_));
   asked_synchronized_output_ = true;
   shown_.reset();
+  // Whoever had the terminal meanwhile may have moved the mouse anywhere.
+  pointer_known_ = false;
   last_input_ms_ = NowMs();
 }
 
@@ -112,7 +117,7 @@ void TerminalHost::Poll(Machine& machine, PollKind kind) {
   for (;;) {
     if (!hung_up_) {
       HandleSignals();
-      Pump();
+      Pump(machine);
     }
     pacer_.Hand(machine, kind);
     Present(machine);
@@ -141,7 +146,7 @@ void TerminalHost::HandleSignals() {
   }
 }
 
-void TerminalHost::Pump() {
+void TerminalHost::Pump(const Machine& machine) {
   std::string bytes;
   for (;;) {
     pollfd ready{fd_, POLLIN, 0};
@@ -169,27 +174,49 @@ void TerminalHost::Pump() {
       bytes.empty() ? decoder_.Elapse(static_cast<int>(std::min<std::int64_t>(now - last_input_ms_, 1 << 20)))
                     : decoder_.Feed(bytes);
   last_input_ms_ = now;
-  for (const TerminalInput& input : inputs) Deliver(input);
+  for (const TerminalInput& input : inputs) Deliver(machine, input);
 }
 
-void TerminalHost::Deliver(const TerminalInput& input) {
+void TerminalHost::Deliver(const Machine& machine, const TerminalInput& input) {
+  // While the notice of the size is up, the reader cannot see what keys and clicks would do:
+  // they are read and thrown away, so that nothing typed blind is acted on once it is gone.
+  const TerminalFit fit = FitOf(columns_, rows_);
   switch (input.kind) {
     case TerminalInput::Kind::Key:
+      if (fit == TerminalFit::TooSmall) break;
+      // Keys typed into the search prompt move no text.
+      if (fit == TerminalFit::Window && look::ShowsViewer(machine.video) && !look::ShowsSearchPrompt(machine.video)) {
+        window_first_ = ChooseWindow(window_first_, rows_, ScreenKind::Viewer, 0, ArticleMoveOf(input.key));
+      }
       pacer_.AddKey(input.key);
       break;
     case TerminalInput::Kind::Mouse: {
       if (!mouse_) break;
-      PointerPlace place = PlaceOf(input.column, input.row, columns_, rows_);
-      const bool on_screen = place.inside && columns_ >= ScreenColumns && rows_ >= ScreenRows;
+      const PointerPlace place = PlaceOnScreen(input.column, input.row);
       // A press on the border around the screen, or while the screen is not shown, is not a
       // click on whatever cell is nearest.
       const auto pressed = static_cast<std::uint16_t>(input.buttons & ~reported_buttons_);
-      if (!on_screen) ignored_buttons_ = static_cast<std::uint16_t>(ignored_buttons_ | pressed);
+      if (!place.inside) ignored_buttons_ = static_cast<std::uint16_t>(ignored_buttons_ | pressed);
       ignored_buttons_ = static_cast<std::uint16_t>(ignored_buttons_ & input.buttons);
       reported_buttons_ = input.buttons;
-      pacer_.AddMouse(place.x_driver, place.y_driver, static_cast<std::uint16_t>(input.buttons & ~ignored_buttons_));
+      const auto buttons = static_cast<std::uint16_t>(input.buttons & ~ignored_buttons_);
+      // Behind the notice only a button let go still reaches the program, which saw it pressed.
+      if (fit == TerminalFit::TooSmall && buttons == passed_buttons_) break;
+      passed_buttons_ = buttons;
+      pointer_known_ = true;
+      pacer_.AddMouse(place.x_driver, place.y_driver, buttons);
       break;
     }
+    case TerminalInput::Kind::Wheel:
+      if (fit == TerminalFit::TooSmall || !mouse_) break;
+      Deliver(machine, MouseInput(input.column, input.row, input.buttons));
+      for (KeyRead& key : WheelKeys(machine, input.toward_end)) Deliver(machine, KeyInput(std::move(key)));
+      break;
+    case TerminalInput::Kind::FocusIn:
+      break;  // the pointer comes back with the next report of where the mouse is
+    case TerminalInput::Kind::FocusOut:
+      pointer_known_ = false;
+      break;
     case TerminalInput::Kind::Interrupt:
       throw ProgramEnd{InterruptStatus};
     case TerminalInput::Kind::Suspend:
@@ -201,14 +228,42 @@ void TerminalHost::Deliver(const TerminalInput& input) {
   }
 }
 
+PointerPlace TerminalHost::PlaceOnScreen(int column, int row) const {
+  switch (FitOf(columns_, rows_)) {
+    case TerminalFit::Whole:
+      return PlaceOf(column, row, columns_, rows_);
+    case TerminalFit::Window:
+      return PlaceOf(column, ScreenRowOf(row, window_first_), columns_, ScreenRows);
+    case TerminalFit::TooSmall:
+      break;
+  }
+  PointerPlace place = PlaceOf(column, row, columns_, rows_);
+  place.inside = false;
+  return place;
+}
+
 void TerminalHost::Present(const Machine& machine) {
   if (hung_up_) return;
+  const TerminalFit fit = FitOf(columns_, rows_);
+  const bool viewer = look::ShowsViewer(machine.video);
+  if (fit == TerminalFit::Window) {
+    const ScreenKind kind = look::ShowsSearchPrompt(machine.video) ? ScreenKind::SearchPrompt
+                            : viewer                               ? ScreenKind::Viewer
+                                                                   : ScreenKind::Menu;
+    const ArticleMove move = viewer && !viewer_shown_ ? ArticleMove::Opened : ArticleMove::None;
+    window_first_ = ChooseWindow(window_first_, rows_, kind, look::SelectedRow(machine.video), move);
+  }
+  viewer_shown_ = viewer;
   const DisplayStamp now = machine.Stamp();
-  if (shown_ && now == shown_stamp_) return;
-  ScreenFrame frame = CaptureFrame(machine, columns_, rows_);
+  const bool pointer = mouse_ && pointer_known_;
+  if (shown_ && now == shown_stamp_ && window_first_ == shown_first_ && pointer == shown_pointer_) return;
+  ScreenFrame frame = CaptureFrame(machine, columns_, rows_, pointer);
+  if (fit == TerminalFit::Window) frame = WindowFrame(frame, window_first_, rows_);
   Write(EncodeFrame(shown_ ? &*shown_ : nullptr, frame, caps_));
   shown_ = frame;
   shown_stamp_ = now;
+  shown_first_ = window_first_;
+  shown_pointer_ = pointer;
 }
 
 void TerminalHost::Wait() {

@@ -34,10 +34,11 @@ class TerminalHost : public SessionHost {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  // Moves the terminal's input into the machine, shows a changed screen, and sleeps while
-  // nothing is pending. Ctrl-C ends the run with status 130. Once the terminal has hung up,
-  // nothing more is read, written or waited for, and the program is led out as the reader
-  // leaves it.
+  // Moves the terminal's input into the machine, shows a changed screen (on a terminal with
+  // fewer rows, a window of it), and sleeps while nothing is pending. While the terminal is too
+  // small even for a window, keys and clicks are read and thrown away. Ctrl-C ends the run with
+  // status 130. Once the terminal has hung up, nothing more is read, written or waited for, and
+  // the program is led out as the reader leaves it.
   void Poll(Machine& machine, PollKind kind) override;
 
   // When set, called each time the host is about to sleep until the terminal or a signal wakes
@@ -56,8 +57,9 @@ class TerminalHost : public SessionHost {
   void Suspend();
   void HangUp();
   void HandleSignals();
-  void Pump();
-  void Deliver(const TerminalInput& input);
+  void Pump(const Machine& machine);
+  void Deliver(const Machine& machine, const TerminalInput& input);
+  PointerPlace PlaceOnScreen(int column, int row) const;
   void Present(const Machine& machine);
   void Wait();
   void Write(std::string_view bytes);
@@ -76,9 +78,17 @@ class TerminalHost : public SessionHost {
   InputDecoder decoder_;
   InputPacer pacer_;
   std::optional<ScreenFrame> shown_;  // none: the terminal's contents are unknown
-  DisplayStamp shown_stamp_;  // of the frame on the terminal
+  DisplayStamp shown_stamp_;    // of the frame on the terminal
+  int shown_first_ = 1;         // the window's first row in that frame
+  bool shown_pointer_ = false;  // whether that frame has the pointer
+  int window_first_ = 1;        // the screen's row at the top of a terminal with fewer rows
+  bool viewer_shown_ = false;   // the screen last presented was the viewer's
+  // The terminal has said where the mouse is since it last lost the focus: till then the
+  // driver's pointer is not drawn, as it would stand where the mouse is not.
+  bool pointer_known_ = false;
   std::uint16_t reported_buttons_ = 0;  // as the terminal last reported them
   std::uint16_t ignored_buttons_ = 0;   // pressed outside the screen; not passed on until let go
+  std::uint16_t passed_buttons_ = 0;    // as last passed on to the driver
   std::int64_t last_input_ms_ = 0;
 };
 

@@ -31,6 +31,7 @@ std::string SetUpSequence(const TerminalCaps& caps, bool mouse, bool ask_synchro
     bytes += "\x1b[?1002h";  // mouse: motion with a button held
     bytes += "\x1b[?1003h";  // mouse: all motion
     bytes += "\x1b[?1006h";  // mouse: SGR reports, any column
+    bytes += "\x1b[?1004h";  // focus reports: the pointer may have left
   }
   // DECRQM for mode 2026; the Linux console would print the question instead of answering.
   if (ask_synchronized_output && !caps.linux_console) bytes += "\x1b[?2026$p";
@@ -41,6 +42,7 @@ std::string RestoreSequence(const TerminalCaps& caps) {
   std::string bytes;
   bytes += "\x18";         // CAN: ends a sequence a signal may have cut short
   bytes += "\x1b[?2026l";  // synchronized output ended
+  bytes += "\x1b[?1004l";  // focus reports off
   bytes += "\x1b[?1006l";  // mouse: SGR reports off
   bytes += "\x1b[?1003l";  // mouse: all motion off
   bytes += "\x1b[?1002l";  // mouse: motion with a button held off

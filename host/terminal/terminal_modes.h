@@ -14,7 +14,7 @@ namespace magazin {
 // signal keys, no output processing.
 termios RawMode(const termios& original);
 
-// Alternate screen, no cursor, no auto-wrap, mouse reports if `mouse`, and, if asked, the
+// Alternate screen, no cursor, no auto-wrap, mouse and focus reports if `mouse`, and, if asked, the
 // question whether the terminal has synchronized output.
 std::string SetUpSequence(const TerminalCaps& caps, bool mouse, bool ask_synchronized_output);
 

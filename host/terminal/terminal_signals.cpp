@@ -1,5 +1,6 @@
-// Signals while the reader has the terminal: a fatal one puts the terminal back the way it was
-// found and the process dies of it; the others only note that they came and wake the loop.
+// Signals while the reader has the terminal: one that would end the process puts the terminal
+// back the way it was found and the process dies of it; the others only note that they came and
+// wake the loop.
 #include "host/terminal/terminal_signals.h"
 
 #include <fcntl.h>
@@ -10,12 +11,23 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 namespace magazin::terminal_signals {
 
 namespace {
 
-constexpr int FatalSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Signals raised by the process's own faults. The kernel ends the process on them even where
+// they are ignored, so they are caught whatever they were set to.
+constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS};
+// The others whose default action ends the process; the real-time signals are added to them.
+constexpr int EndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+    SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGIO,   SIGPWR,
+#ifdef SIGSTKFLT  // not on every processor Linux runs on
+    SIGSTKFLT,
+#endif
+};
 constexpr int NotedSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
 constexpr std::size_t RestoreRoom = 512;
 
@@ -32,28 +44,43 @@ volatile std::sig_atomic_t stop = 0;
 int wake_read = -1;
 int wake_write = -1;
 
-struct sigaction found[sizeof FatalSignals / sizeof FatalSignals[0] + sizeof NotedSignals / sizeof NotedSignals[0]];
+struct sigaction found[NSIG];  // each signal's disposition on entry, by its number
+std::vector<int> changed;      // the signals whose disposition Install set
 bool installed = false;
 
-void OnFatal(int signal_number) {
+void OnEnding(int signal_number) {
   if (armed) {
     armed = 0;
+    // Nothing here may wait: a terminal that has hung up fails the write at once (EIO), and one
+    // whose reader has stopped reading would otherwise hold a dying process for good.
+    const int flags = ::fcntl(armed_fd, F_GETFL);
+    if (flags >= 0) ::fcntl(armed_fd, F_SETFL, flags | O_NONBLOCK);
     const char* next = restore_bytes;
     std::size_t left = restore_length;
     while (left > 0) {
-      ssize_t written = ::write(armed_fd, next, left);
+      const ssize_t written = ::write(armed_fd, next, left);
       if (written > 0) {
         next += written;
         left -= static_cast<std::size_t>(written);
-      } else if (written < 0 && errno != EINTR) {
+      } else if (written == 0 || errno != EINTR) {
         break;
       }
     }
-    ::tcsetattr(armed_fd, TCSADRAIN, &armed_termios);
+    // TCSANOW: the bytes above were taken as they were written; waiting for the terminal to have
+    // sent them is waiting on the terminal.
+    ::tcsetattr(armed_fd, TCSANOW, &armed_termios);
   }
-  // SA_RESETHAND has put the default action back: the process dies of the signal once this
-  // handler returns, and its parent sees which one.
+  // The default action back, and the signal raised again and let through at once: the process
+  // dies of this very signal, and its parent sees which one.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal_number, &fallback, nullptr);
   ::raise(signal_number);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 void OnNoted(int signal_number) {
@@ -66,6 +93,14 @@ void OnNoted(int signal_number) {
   errno = saved_errno;
 }
 
+// Sets `action` for the signal, and keeps what it had on entry for Uninstall.
+void Catch(int signal_number, const struct sigaction& action, bool only_by_default) {
+  ::sigaction(signal_number, nullptr, &found[signal_number]);
+  if (only_by_default && found[signal_number].sa_handler != SIG_DFL) return;
+  ::sigaction(signal_number, &action, nullptr);
+  changed.push_back(signal_number);
+}
+
 }  // namespace
 
 bool Install() {
@@ -75,24 +110,22 @@ bool Install() {
   if (::pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   wake_read = pipe_ends[0];
   wake_write = pipe_ends[1];
-  std::size_t slot = 0;
-  for (int signal_number : FatalSignals) {
-    struct sigaction action {};
-    action.sa_handler = OnFatal;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal_number, nullptr, &found[slot]);
-    const bool asynchronous = signal_number == SIGINT || signal_number == SIGQUIT || signal_number == SIGTERM;
-    if (!(asynchronous && found[slot].sa_handler == SIG_IGN)) ::sigaction(signal_number, &action, nullptr);
-    ++slot;
-  }
-  for (int signal_number : NotedSignals) {
-    struct sigaction action {};
-    action.sa_handler = OnNoted;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal_number, &action, &found[slot++]);
-  }
+  struct sigaction ending {};
+  ending.sa_handler = OnEnding;
+  ending.sa_flags = SA_RESETHAND;
+  // While the terminal is being put back, no other signal cuts in: a second one would find the
+  // handler disarmed and end the process with the terminal half restored. Blocked, SIGTTOU does
+  // not stop a reader in the background from restoring the modes either.
+  sigfillset(&ending.sa_mask);
+  struct sigaction noted {};
+  noted.sa_handler = OnNoted;
+  noted.sa_flags = SA_RESTART;
+  sigemptyset(&noted.sa_mask);
+  changed.clear();
+  for (int signal_number : FaultSignals) Catch(signal_number, ending, false);
+  for (int signal_number : EndingSignals) Catch(signal_number, ending, true);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) Catch(signal_number, ending, true);
+  for (int signal_number : NotedSignals) Catch(signal_number, noted, false);
   installed = true;
   return true;
 }
@@ -100,9 +133,8 @@ bool Install() {
 void Uninstall() {
   if (!installed) return;
   Disarm();
-  std::size_t slot = 0;
-  for (int signal_number : FatalSignals) ::sigaction(signal_number, &found[slot++], nullptr);
-  for (int signal_number : NotedSignals) ::sigaction(signal_number, &found[slot++], nullptr);
+  for (int signal_number : changed) ::sigaction(signal_number, &found[signal_number], nullptr);
+  changed.clear();
   ::close(wake_read);
   ::close(wake_write);
   wake_read = wake_write = -1;

@@ -1,5 +1,6 @@
-// Signals while the reader has the terminal: a fatal one puts the terminal back the way it was
-// found and the process dies of it; the others only note that they came and wake the loop.
+// Signals while the reader has the terminal: one that would end the process puts the terminal
+// back the way it was found and the process dies of it; the others only note that they came and
+// wake the loop.
 #pragma once
 
 #include <termios.h>
@@ -15,14 +16,19 @@ struct Pending {
 };
 
 // Installs the handlers and the pipe that wakes the loop; false (errno set) without the pipe.
-// SIGINT, SIGQUIT and SIGTERM stay ignored if they were ignored on entry. SIGHUP keeps its
-// disposition: the terminal is gone, and dying without another word is right.
+// Every signal whose default action ends the process is caught: the faults (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS) always, as they end it whatever was set; the others,
+// SIGHUP and the real-time signals among them, where they had their default action on entry, so
+// that one ignored (under nohup, say) stays ignored.
 bool Install();
 // Back to the dispositions found; the pipe is closed.
 void Uninstall();
 
-// From now on a fatal signal writes `restore` to `tty_fd` and sets the terminal to `original`
-// before the process dies of it. Only write(2) and tcsetattr(3) run in the handler.
+// From now on a signal that ends the process writes `restore` to `tty_fd` and sets the terminal
+// to `original` before the process dies of it, with the status 128 + its number. The handler
+// does that with fcntl(2), write(2) and tcsetattr(3) alone, none of them waiting: a terminal that
+// has gone (SIGHUP) fails them at once, and one that no longer reads does not hold the process.
+// `tty_fd` must be the host's own descriptor: the handler makes it non-blocking.
 void Arm(int tty_fd, const termios& original, std::string_view restore);
 void Disarm();
 

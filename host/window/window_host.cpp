@@ -5,17 +5,17 @@
 #include <string>
 
 #include "core/look.h"
+#include "host/wheel.h"
 #include "host/window/key_map.h"
+#include "host/window/quiet_stderr.h"
+#include "host/window/window_manager.h"
 #include "platform/code_page_437.h"
 
 namespace magazin {
 
 namespace {
 
-std::string Failure() {
-  std::string reason = SDL_GetError();
-  return reason.empty() ? "Kein Fenster möglich." : "Kein Fenster möglich: " + reason;
-}
+constexpr const char* NoWindow = "Kein Fenster möglich: ";
 
 // SDL's buttons as the driver's button word has them.
 std::uint16_t DriverButton(std::uint8_t sdl_button) {
@@ -31,40 +31,55 @@ std::uint16_t DriverButton(std::uint8_t sdl_button) {
 
 std::unique_ptr<WindowHost> WindowHost::Open(WindowOptions options, std::string& failure) {
   std::unique_ptr<WindowHost> host(new WindowHost(std::move(options)));
-  failure = host->Create();
+  {
+    const QuietStderr quiet;
+    failure = host->Create();
+  }
   if (!failure.empty()) return nullptr;
   return host;
 }
 
-std::string WindowHost::Create() {
-  SDL_SetHint(SDL_HINT_APP_NAME, "magazin");
-  // A reader is looked at for a long time without input: the screen saver may come, and the
-  // desktop's compositor stays on.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // Textures are scaled by nearest neighbour unless said otherwise: the glyphs stay crisp.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return Failure();
-  sdl_started_ = true;
-  // Without a display SDL falls back to drawing off screen, and the window would never be seen.
-  // Only a driver asked for by name (as the tests do) may be one that shows nothing.
-  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
-  if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
-    return "Kein Fenster möglich: keine Anzeige gefunden (DISPLAY und WAYLAND_DISPLAY sind leer).";
+std::string WindowHost::StartVideo() {
+  environment_ = ReadDisplayEnvironment();
+  const std::vector<std::string> drivers = VideoDrivers(environment_);
+  for (const std::string& driver : drivers) {
+    // Set anew for each try: SDL_Quit clears them.
+    SDL_SetHint(SDL_HINT_APP_NAME, "magazin");
+    // A reader is looked at for a long time without input: the screen saver may come, and the
+    // desktop's compositor stays on.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Textures are scaled by nearest neighbour unless said otherwise: the glyphs stay crisp.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // Over SDL_VIDEODRIVER too, which VideoDrivers has read already.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+      sdl_started_ = true;
+      display_name_ = DisplayName(environment_, driver);
+      return {};
+    }
+    SDL_Quit();
   }
+  return NoWindow + NoDisplayMessage(environment_, drivers);
+}
+
+std::string WindowHost::Create() {
+  if (std::string failure = StartVideo(); !failure.empty()) return failure;
 
   Size usable{};
   if (SDL_Rect bounds{}; SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = {bounds.w, bounds.h};
   const Size size = StartWindowSize(usable, options_.aspect);
   window_ = SDL_CreateWindow("magazin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  if (window_ == nullptr) return Failure();
+  if (window_ == nullptr) return NoWindow + ("Auf der Anzeige " + display_name_ + " lässt sich kein Fenster öffnen.");
   const Size smallest = StartWindowSize({}, options_.aspect);
   SDL_SetWindowMinimumSize(window_, smallest.w, smallest.h);
 
   if (!options_.software_renderer) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr || !CreateTextures()) return Failure();
+  if (renderer_ == nullptr || !CreateTextures()) {
+    return NoWindow + ("Ins Fenster auf der Anzeige " + display_name_ + " lässt sich nicht zeichnen.");
+  }
   SDL_StartTextInput();
   return {};
 }
@@ -78,6 +93,7 @@ bool WindowHost::CreateTextures() {
                                        PictureHeight);
   if (picture_texture_ == nullptr) return false;
   SDL_SetTextureScaleMode(picture_texture_, SDL_ScaleModeNearest);
+  shown_.Forget();
   shown_stamp_.reset();
   redraw_ = true;
   return true;
@@ -86,6 +102,7 @@ bool WindowHost::CreateTextures() {
 WindowHost::~WindowHost() { Restore(); }
 
 void WindowHost::Restore() {
+  const QuietStderr quiet;
   if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
   if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -119,6 +136,7 @@ void WindowHost::Poll(Machine& machine, PollKind kind) {
 void WindowHost::Drop(const std::string& path) {
   if (quitting_ || !options_.check_dropped) return;
   if (std::string failure = options_.check_dropped(path); !failure.empty()) {
+    const QuietStderr quiet;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "magazin", failure.c_str(), window_);
     redraw_ = true;
     return;
@@ -171,6 +189,9 @@ void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
       HandleMouse(machine, event.button.x, event.button.y, event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
       break;
+    case SDL_MOUSEWHEEL:
+      HandleWheel(machine, event.wheel);
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && held_buttons_ != 0) {
         // Let go elsewhere, perhaps; the program must not wait for a release it never gets.
@@ -220,14 +241,29 @@ void WindowHost::HandleMouse(Machine& machine, int x_window, int y_window, std::
   pacer_.AddMouse(x_driver_, y_driver_, held_buttons_);
 }
 
+void WindowHost::HandleWheel(const Machine& machine, const SDL_MouseWheelEvent& wheel) {
+  // Like a button of the mouse, the wheel is there only with a driver.
+  if (!machine.mouse.Installed()) return;
+  const int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+  // Turned away from the reader, the wheel goes back toward the start.
+  for (int notch = 0; notch < std::abs(notches); ++notch) {
+    for (KeyRead& key : WheelKeys(machine, notches < 0)) pacer_.AddKey(std::move(key));
+  }
+}
+
 void WindowHost::Present(Machine& machine) {
   const DisplayStamp stamp = machine.Stamp();
   if (stamp != shown_stamp_) {
-    RenderPicture(machine, picture_);
-    SDL_UpdateTexture(picture_texture_, nullptr, picture_.pixels.data(), PictureWidth * static_cast<int>(sizeof(Rgb)));
+    // Only the scan lines of cells that changed are drawn and go up to the texture.
+    const Picture& picture = shown_.Pixels();
+    for (const PixelRows& rows : shown_.Update(machine)) {
+      const SDL_Rect rect{0, rows.first, PictureWidth, rows.count};
+      SDL_UpdateTexture(picture_texture_, &rect, &picture.pixels[static_cast<std::size_t>(rows.first) * PictureWidth],
+                        PictureWidth * static_cast<int>(sizeof(Rgb)));
+      redraw_ = true;
+    }
     shown_stamp_ = stamp;
     UpdateTitle(machine);
-    redraw_ = true;
   }
   if (!redraw_) return;
   redraw_ = false;
@@ -276,9 +312,31 @@ void WindowHost::UpdateTitle(const Machine& machine) {
 }
 
 void WindowHost::ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   redraw_ = true;
+  if (own_fullscreen_) {
+    own_fullscreen_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    return;
+  }
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+    return;
+  }
+  SDL_Rect display{};
+  if (HasWindowManager(window_) || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // Nobody would act on SDL's request: the window itself covers the display, without a frame.
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  own_fullscreen_ = true;
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+  SDL_RaiseWindow(window_);
 }
 
 }  // namespace magazin

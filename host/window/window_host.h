@@ -10,10 +10,11 @@
 #include <string>
 
 #include "host/input_pacer.h"
-#include "host/window/viewport.h"
 #include "host/session.h"
+#include "host/window/display_choice.h"
+#include "host/window/shown_picture.h"
+#include "host/window/viewport.h"
 #include "platform/machine.h"
-#include "platform/vga_picture.h"
 
 namespace magazin {
 
@@ -30,8 +31,9 @@ struct WindowOptions {
 
 class WindowHost : public SessionHost {
  public:
-  // Opens the window (hidden until the first picture); on failure nothing, and `failure` says
-  // why in German.
+  // Opens the window (hidden until the first picture) on the display the environment names; on
+  // failure nothing, and `failure` says why in German. Nothing SDL or the libraries under it
+  // print reaches standard error meanwhile.
   static std::unique_ptr<WindowHost> Open(WindowOptions options, std::string& failure);
   ~WindowHost() override;
   // Closes the window and leaves SDL; the host does nothing more after it.
@@ -53,10 +55,12 @@ class WindowHost : public SessionHost {
   explicit WindowHost(WindowOptions options) : options_(std::move(options)) {}
 
   std::string Create();
+  std::string StartVideo();
   bool CreateTextures();
   void Handle(Machine& machine, const SDL_Event& event);
   void Drop(const std::string& path);
   void HandleMouse(Machine& machine, int x_window, int y_window, std::uint8_t sdl_button, bool down);
+  void HandleWheel(const Machine& machine, const SDL_MouseWheelEvent& wheel);
   void Present(Machine& machine);
   void Draw();
   void UpdateTitle(const Machine& machine);
@@ -70,12 +74,18 @@ class WindowHost : public SessionHost {
   SDL_Texture* sharp_texture_ = nullptr;    // with --aspect: the picture at whole factors
   Size sharp_size_{};
 
-  Picture picture_;
-  std::optional<DisplayStamp> shown_stamp_;  // what the texture holds
+  ShownPicture shown_;                       // what the texture holds
+  std::optional<DisplayStamp> shown_stamp_;  // of the machine when the texture was last brought up to date
   bool redraw_ = true;                // the window needs the picture drawn again
   Viewport viewport_{};
   std::string title_;
   bool cursor_hidden_ = false;
+  DisplayEnvironment environment_;
+  std::string display_name_;  // of the display the window is on, for messages
+  // Full screen as a borderless window the size of the display, where no window manager would
+  // act on SDL's own; the place and size to go back to.
+  bool own_fullscreen_ = false;
+  SDL_Rect windowed_{};
 
   InputPacer pacer_;
   std::optional<std::string> dropped_;  // the issue to open once the program has been led out

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/session.h"
+#include "host/window/quiet_stderr.h"
 #include "host/window/window_host.h"
 #include "host/window/window_options.h"
 #include "platform/program_end.h"
@@ -19,7 +20,9 @@ namespace {
 void ShowFailureBox(const std::string& errors) {
   std::string text = errors;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  // Without a display there is no box either; the text is on standard error all the same.
+  // Without a display there is no box either; the text is on standard error all the same, and
+  // what the libraries say of the display they could not reach is not.
+  const magazin::QuietStderr quiet;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "magazin", text.c_str(), nullptr);
 }
 

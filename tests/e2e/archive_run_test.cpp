@@ -112,19 +112,6 @@ TEST(ArchiveRunTest, ContentNotNameTellsTheFormatAndInnerPathsOpenInAnyCase) {
   EXPECT_NE(missing.err.find("HEFT2"), std::string::npos) << missing.err;
 }
 
-TEST(ArchiveRunTest, SeveralIssuesAreListedWithThePathToUse) {
-  TempDirectory out;
-  const std::filesystem::path source = out.Path() / "quelle";
-  CopyIssue(source, "HEFT1");
-  CopyIssue(source, "HEFT2");
-  const std::filesystem::path archive = out.Path() / "HEFTE.ZIP";
-  ASSERT_TRUE(Shell("cd " + Quoted(source) + " && 7z a -tzip " + Quoted(archive) + " ."));
-  ProgramRun run = RunProgram({"--headless", archive.string()});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find(archive.string() + "/HEFT1"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(archive.string() + "/HEFT2"), std::string::npos) << run.err;
-}
-
 TEST(ArchiveRunTest, AnArchiveInAnArchiveOpensLikeTheOuterOne) {
   TempDirectory out;
   const std::filesystem::path inner = Pack(out, Formats()[0]);

@@ -13,26 +13,15 @@
 namespace magazin {
 namespace {
 
+using testing::ReadFile;
+using testing::Lines;
+
 using testing::CrLf;
 using testing::ProgramRun;
 using testing::RunProgram;
 using testing::TempDirectory;
 
 const std::string Klein = MAGAZIN_FIXTURES "/klein";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 // A screen picture: the rows given, each padded with blanks; rows not given are not compared.
 void ExpectRows(const std::string& screen, const std::vector<std::pair<int, std::string>>& rows) {
@@ -95,12 +84,6 @@ TEST(HeadlessRunTest, ArticleOpenedByKeyAndByClick) {
         {27, "│ Zeile 30" + std::string(69, ' ') + "↓"},
     });
   }
-}
-
-TEST(HeadlessRunTest, HeldButtonStopsTheRunWhileTheViewerWaitsForItsRelease) {
-  ProgramRun run = RunProgram({"--headless", "--input", "press:3,10:1", "--text", "-", Klein});
-  EXPECT_EQ(run.status, 0) << run.err;
-  ExpectRows(run.out, {{3, "│ Zeile 1" + std::string(70, ' ') + "↑"}});
 }
 
 TEST(HeadlessRunTest, WithoutAMouseClicksDoNothing) {
@@ -200,6 +183,7 @@ TEST(HeadlessRunTest, BadCallsEndWithStatusTwoBeforeAnythingRuns) {
       {{"--headless", "--input", "Down Hoch", "--dump", dump, Klein}, "\"Hoch\""},
       {{"--headless", "--input", "click:29,1", "--dump", dump, Klein}, "\"click:29,1\""},
       {{"--headless", "--input", "press:2,2:1 Down", "--dump", dump, Klein}, "release"},
+      {{"--headless", "--input", "press:3,10:1", "--dump", dump, Klein}, "\"press:3,10:1\" muss \"release\" folgen"},
       {{"--headless", "--bunt", Klein}, "--bunt"},
       {{"--headless", "--dump"}, "--dump"},
       {{"--headless", Klein, Klein}, "Heftverzeichnis"},

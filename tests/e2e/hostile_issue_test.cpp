@@ -26,11 +26,14 @@
 #include "fake_machine.h"
 #include "platform/dos.h"
 #include "platform/program_end.h"
+#include "volume/tree_reading.h"
 
 extern char** environ;
 
 namespace magazin {
 namespace {
+
+using testing::Lines;
 
 namespace fs = std::filesystem;
 using testing::CrLf;
@@ -74,12 +77,6 @@ void MakeSparse(const fs::path& path, off_t size, const std::string& tail = "") 
   ::close(fd);
 }
 
-// This process's own memory as a file: it looks regular, and reading it from its start fails.
-bool CanFailAReadThroughProc() {
-  struct stat info {};
-  return ::stat("/proc/self/mem", &info) == 0 && S_ISREG(info.st_mode);
-}
-
 std::string Padded(const std::string& title) { return (title + std::string(32, ' ')).substr(0, 32); }
 
 std::string Repeat(const std::string& piece, int times) {
@@ -95,13 +92,6 @@ struct Outcome {
   int status = -1;  // -2: it had to be killed
   std::string out, err;
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -367,15 +357,13 @@ TEST_F(HostileIssueTest, EntryChangedSinceTheStartUp) {
        },
        ExitLeft, "", "Neu"},
       {"empty now", [](const fs::path& a) { std::ofstream(a, std::ios::trunc); }, ExitLeft, "", "."},
+      {"a link out of the issue now, into /proc",
+       [](const fs::path& a) {
+         fs::remove(a);
+         MakeLink(a, "/proc/self/mem");
+       },
+       ExitRunTimeError, "Error 53 at pgm-ctr: 2110\r\n", ""},
   };
-  if (CanFailAReadThroughProc()) {
-    cases.push_back({"a link to a file whose reading fails",
-                     [](const fs::path& a) {
-                       fs::remove(a);
-                       MakeLink(a, "/proc/self/mem");
-                     },
-                     ExitRunTimeError, "Error 57 at pgm-ctr: 2130\r\n", ""});
-  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::path article = NewIssue({"Heft", "A.TXT Artikel"}).Write("A.TXT", "Alt\r\n");
@@ -418,11 +406,8 @@ TEST_F(HostileIssueTest, ContentsFileOfAnOddKind) {
       {"64 MiB without a line end", [](const fs::path& p) { MakeSparse(p, 64 << 20); }, 3, "Error 62 at pgm-ctr: 1240\n"},
       {"a title of 64 MiB, then an entry",
        [](const fs::path& p) { MakeSparse(p, 64 << 20, "\r\nA.TXT Eins\r\n"); }, 0, ""},
+      {"a link out of the issue, into /proc", [](const fs::path& p) { MakeLink(p, "/proc/self/mem"); }, 1, NotFound},
   };
-  if (CanFailAReadThroughProc()) {
-    cases.push_back({"a file whose reading fails", [](const fs::path& p) { MakeLink(p, "/proc/self/mem"); }, 3,
-                     "Error 57 at pgm-ctr: 1210\n"});
-  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.make(NewIssue().Path() / "MAGAZIN.INI");
@@ -450,11 +435,8 @@ TEST_F(HostileIssueTest, FileIdOfAnOddKind) {
       {"a link to /dev/zero", [](const fs::path& p) { MakeLink(p, "/dev/zero"); }, 0, "", 25},
       {"a link to itself", [](const fs::path& p) { MakeLink(p, p.filename().string()); }, 0, "", 25},
       {"64 MiB without a line end", [](const fs::path& p) { MakeSparse(p, 64 << 20); }, 0, "", 3},
+      {"a link out of the issue, into /proc", [](const fs::path& p) { MakeLink(p, "/proc/self/mem"); }, 0, "", 25},
   };
-  if (CanFailAReadThroughProc()) {
-    cases.push_back({"a file whose reading fails", [](const fs::path& p) { MakeLink(p, "/proc/self/mem"); }, 3,
-                     "Error 57 at pgm-ctr: 1130\n", 0});
-  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.make(NewIssue({"Heft", "A.TXT Eins"}).Path() / "FILE_ID.DIZ");
@@ -465,6 +447,41 @@ TEST_F(HostileIssueTest, FileIdOfAnOddKind) {
     // The menu frame's top left corner stands two columns before the menu, after blanks.
     const std::string row2 = run.out.substr(run.out.find('\n') + 1);
     EXPECT_EQ(row2.find("┌"), static_cast<std::size_t>(c.menu_column - 3)) << run.out;
+  }
+}
+
+// A read that fails as a bad sector makes it fail, in each of the files the program reads: an
+// entry of a stored ZIP with one byte changed, whose check fails at its last read.
+TEST_F(HostileIssueTest, AFailedReadIsTheBadDiskError) {
+  if (!testing::Have("7z")) GTEST_FAIL() << "7z fehlt (scripts/install-deps --all)";
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> input;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"MAGAZIN.INI", CrLf({"Heft", "A.TXT Artikel"}), {}, "Error 57 at pgm-ctr: 1210\n"},
+      {"FILE_ID.DIZ", "Beschreibung\r\n", {}, "Error 57 at pgm-ctr: 1130\n"},
+      {"A.TXT", "Ein Artikel\r\n", {"--input", "Enter"}, "Error 57 at pgm-ctr: 2130\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const TempDirectory& issue = NewIssue({"Heft", "A.TXT Artikel"});
+    issue.Write("A.TXT", "Ein Artikel\r\n");
+    issue.Write("FILE_ID.DIZ", "Beschreibung\r\n");
+    ASSERT_TRUE(testing::ShellIn(issue.Path(), "7z a -tzip -mx=0 HEFT.ZIP MAGAZIN.INI A.TXT FILE_ID.DIZ"));
+    std::string zip = testing::FileBytes(issue.Path() / "HEFT.ZIP");
+    const std::size_t at = zip.find(c.bytes);
+    ASSERT_NE(at, std::string::npos);
+    zip[at] = static_cast<char>(zip[at] ^ 0x20);
+    std::ofstream(issue.Path() / "HEFT.ZIP", std::ios::binary | std::ios::trunc) << zip;
+    std::vector<std::string> arguments{"--headless"};
+    arguments.insert(arguments.end(), c.input.begin(), c.input.end());
+    arguments.push_back((issue.Path() / "HEFT.ZIP").string());
+    Outcome run = RunProgramWithin(arguments, false);
+    EXPECT_EQ(run.status, ExitRunTimeError);
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
   }
 }
 

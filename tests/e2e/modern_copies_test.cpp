@@ -15,18 +15,13 @@
 namespace magazin {
 namespace {
 
+using testing::ReadFile;
+
 using testing::ProgramRun;
 using testing::RunProgram;
 using testing::TempDirectory;
 
 const std::filesystem::path Klein = MAGAZIN_FIXTURES "/klein";
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 // Every file of the small issue, passed through `convert`, into `copy`.
 void CopyConverted(const TempDirectory& copy, const std::function<std::string(const std::string&)>& convert) {

@@ -90,8 +90,8 @@ TEST(ParseEventsTest, Tokens) {
 }
 
 TEST(ParseEventsTest, PressThenRelease) {
-  std::vector<InputEvent> events = Parsed("press:3,10:5 release Down+press:1,2:1 RELEASE press:28,80:7");
-  ASSERT_EQ(events.size(), 5u);
+  std::vector<InputEvent> events = Parsed("press:3,10:5 release Down+press:1,2:1 RELEASE");
+  ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].mouse, MouseAction::Press);
   EXPECT_EQ(events[0].row, 3);
   EXPECT_EQ(events[0].column, 10);
@@ -101,8 +101,6 @@ TEST(ParseEventsTest, PressThenRelease) {
   EXPECT_EQ(events[2].mouse, MouseAction::Press);
   EXPECT_EQ(events[2].key, Ext(80));
   EXPECT_EQ(events[3].mouse, MouseAction::Release);
-  EXPECT_EQ(events[4].mouse, MouseAction::Press) << "a press may end the list";
-  EXPECT_EQ(events[4].buttons, 7);
 }
 
 TEST(ParseEventsTest, BlanksTabsAndNewlinesPartTokens) {
@@ -119,7 +117,7 @@ TEST(ParseEventsTest, BlanksTabsAndNewlinesPartTokens) {
 TEST(ParseEventsTest, ABadTokenIsNamed) {
   const std::vector<std::string> tokens = {
       "Hoch",          "Runter",       "F11",         "F0",          "ab",          "€",
-      "\x7f",          "click:0,5",    "click:29,1",  "click:1,81",  "click:1,0",   "click:1",
+      "click:0,5",     "click:29,1",   "click:1,81",  "click:1,0",   "click:1",
       "click:,1",      "click:1,",     "click:1,1,1", "click:a,b",   "click:",      "click",
       "move:0,1",      "rclick:1,81",  "key:256",     "key:0",       "key:",        "key:-1",
       "key:1x",        "key:+5",       "ext:x",       "ext:256",     "ext:-1",      "press:1,1:0",
@@ -132,6 +130,34 @@ TEST(ParseEventsTest, ABadTokenIsNamed) {
     EXPECT_NE(message.find("\"" + token + "\""), std::string::npos) << message;
   }
   EXPECT_EQ(Refusal("Hoch"), "Unbekanntes Ereignis \"Hoch\" in --input.");
+}
+
+// A message quotes at most 40 characters of a token, and nothing in it acts on a terminal.
+TEST(ParseEventsTest, ARefusedTokenIsQuotedSafely) {
+  const std::string forty(40, 'x');
+  std::string umlauts;
+  for (int i = 0; i < 41; ++i) umlauts += "ä";
+  struct Case {
+    std::string text, quoted;
+  };
+  const std::vector<Case> cases = {
+      {forty, "\"" + forty + "\""},
+      {forty + "y", "\"" + forty + "...\""},
+      {umlauts, "\"" + umlauts.substr(0, 80) + "...\""},  // characters counted, not bytes
+      {"a\x1b[2Jb", "\"a\\x1B[2Jb\""},
+      {"\x7f", "\"\\x7F\""},
+      {"\x07\x08", "\"\\x07\\x08\""},
+      {"\xc2\x9b" "31m", "\"\\xC2\\x9B31m\""},  // CSI as a C1 control
+      {"\xff\xc3", "\"\\xFF\\xC3\""},           // bytes that are no UTF-8
+      {"€" + std::string(39, 'x') + "\x1b", "\"€" + std::string(39, 'x') + "...\""},
+      {"Down \x1b]0;Titel\x07", "\"\\x1B]0;Titel\\x07\""},  // a terminal's title
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string message = Refusal(c.text);
+    EXPECT_NE(message.find(c.quoted), std::string::npos) << message;
+    EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+  }
 }
 
 TEST(ParseEventsTest, ReleaseBelongsRightAfterAPress) {
@@ -147,6 +173,9 @@ TEST(ParseEventsTest, ReleaseBelongsRightAfterAPress) {
       {"press:1,1:1 a", {"press:1,1:1", "release", "a"}},
       {"press:1,1:1 click:2,2", {"press:1,1:1", "release", "click:2,2"}},
       {"Up+press:1,1:2 press:1,1:2", {"Up+press:1,1:2", "release"}},
+      // A button still held when the list ends would never go up.
+      {"press:1,1:1", {"press:1,1:1", "release"}},
+      {"a press:1,1:1 release Up+press:2,2:4", {"Up+press:2,2:4", "release"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -161,11 +190,12 @@ TEST(ParseEventsTest, ReleaseBelongsRightAfterAPress) {
 // A machine driven the way the program polls: the key read, then function 3.
 class HeadlessHostTest : public ::testing::Test {
  protected:
-  void Start(const std::string& events, bool mouse = true) {
+  void Start(const std::string& events, bool mouse = true) { Start(Parsed(events), mouse); }
+  void Start(std::vector<InputEvent> events, bool mouse = true) {
     MachineConfig config;
     config.mouse_installed = mouse;
     machine_ = std::make_unique<Machine>(std::move(config));
-    host_ = std::make_unique<HeadlessHost>(Parsed(events));
+    host_ = std::make_unique<HeadlessHost>(std::move(events));
     machine_->SetHost(host_.get());
     // As the program's mouse set-up leaves the driver: the 80 x 28 cells.
     Call(0x00);
@@ -242,7 +272,10 @@ TEST_F(HeadlessHostTest, APressIsHeldUntilItsReleaseIsTaken) {
 }
 
 TEST_F(HeadlessHostTest, AHeldPressWithNothingAfterItStopsAtAStatePoll) {
-  Start("a press:3,10:1");
+  // --input refuses such a list; the host, given one, still does not wait for ever.
+  std::vector<InputEvent> events = Parsed("a press:3,10:1 release");
+  events.pop_back();
+  Start(std::move(events));
   EXPECT_EQ(ReadKey(), "a");
   EXPECT_EQ(State().bx, 0);
   EXPECT_EQ(ReadKey(), "");

@@ -1,11 +1,13 @@
 // The one run every host goes through: its statuses, the host put back, what is printed.
 #include "host/session.h"
 
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "fake_machine.h"
 #include "platform/program_end.h"
 
 namespace magazin {
@@ -97,6 +99,101 @@ TEST(SessionTest, AHostThatCannotOpenIsAWrongCall) {
   });
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "magazin: Kein Terminal.\n");
   EXPECT_EQ(status, ExitUsage);
+}
+
+// The exit line, the program's messages and the reader's own in the locale's character set.
+TEST(SessionTest, WhatIsPrintedIsInTheLocalesCharacterSet) {
+  testing::TempDirectory blank;
+  blank.Write("MAGAZIN.INI", "\r\n\r\n");
+  struct Case {
+    const char* locale;  // LC_ALL, LC_CTYPE, LANG
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {"LC_ALL=C.UTF-8", true},
+      {"LC_ALL=C", false},
+      {"LC_ALL=POSIX", false},
+      {"LC_CTYPE=C.UTF-8", true},
+      {"LANG=C", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    std::vector<std::string> environment;
+    for (const std::string& variable : testing::Utf8Environment()) {
+      if (!variable.starts_with("LC_") && !variable.starts_with("LANG=")) environment.push_back(variable);
+    }
+    environment.emplace_back(c.locale);
+    const testing::ProgramRun left = testing::RunProgram({"--headless", "--input", "Esc", MAGAZIN_EXAMPLES "/heft"},
+                                                         MAGAZIN_PROGRAM, environment);
+    EXPECT_EQ(left.out, c.utf8 ? "Sektorbote 4/94 - Das Diskmagazin für Tüftler\n"
+                               : "Sektorbote 4/94 - Das Diskmagazin fuer Tueftler\n");
+    const testing::ProgramRun faulty =
+        testing::RunProgram({"--headless", blank.Path().string()}, MAGAZIN_PROGRAM, environment);
+    EXPECT_EQ(faulty.err, std::string("Error 62 at pgm-ctr: 1210\nmagazin: MAGAZIN.INI ") +
+                              (c.utf8 ? "enthält" : "enthaelt") + " nur leere Zeilen: es fehlt der Titel des Hefts\n");
+    const testing::ProgramRun help = testing::RunProgram({"--help"}, MAGAZIN_PROGRAM, environment);
+    EXPECT_NE(help.out.find(c.utf8 ? "Seitenverhältnis" : "Seitenverhaeltnis"), std::string::npos);
+    if (!c.utf8) {
+      EXPECT_TRUE(std::all_of(help.out.begin(), help.out.end(), [](char ch) { return (ch & 0x80) == 0; }));
+    }
+  }
+}
+
+// A shelf of two copies of the small issue, the second's contents file ending in a line that
+// names a file without a title.
+void MakeShelfWithAFaultyIssue(const testing::TempDirectory& shelf) {
+  for (const char* folder : {"HEFT1", "HEFT2"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(Klein)) {
+      std::filesystem::create_directories(shelf.Path() / folder);
+      std::filesystem::copy_file(entry.path(), shelf.Path() / folder / entry.path().filename());
+    }
+  }
+  shelf.Write("HEFT2/MAGAZIN.INI", testing::CrLf({"Testheft 2", "EINS.TXT"}));
+}
+
+// An issue chosen on a shelf ends the run as it would have ended on its own, hints and all;
+// only leaving it goes back to the shelf.
+TEST(SessionTest, AnIssueOnAShelfEndsTheRunAsOnItsOwn) {
+  testing::TempDirectory shelf;
+  MakeShelfWithAFaultyIssue(shelf);
+  const testing::ProgramRun on_shelf = testing::RunProgram({"--headless", "--input", "Down Enter", shelf.Path().string()});
+  const testing::ProgramRun alone = testing::RunProgram({"--headless", (shelf.Path() / "HEFT2").string()});
+  EXPECT_EQ(on_shelf.status, ExitIssueError);
+  EXPECT_EQ(on_shelf.status, alone.status);
+  EXPECT_EQ(on_shelf.out, alone.out);
+  EXPECT_EQ(on_shelf.err, alone.err);
+  EXPECT_NE(on_shelf.err.find("Zeile 2"), std::string::npos) << on_shelf.err;
+}
+
+// The program's name chooses the contents file on the shelf as in each issue: which folders are
+// issues, the titles listed, and the issue read.
+TEST(SessionTest, TheProgramsNameChoosesTheContentsFilesOfAShelf) {
+  testing::TempDirectory shelf;
+  shelf.Write("A/HEFT12.INI", testing::CrLf({"Heft zw\x94lf", "X.TXT X"}));
+  shelf.Write("A/MAGAZIN.INI", testing::CrLf({"Falsches Heft", "X.TXT X"}));
+  shelf.Write("B/MAGAZIN.INI", testing::CrLf({"Heft B", "X.TXT X"}));
+  shelf.Write("C/HEFT12.INI", testing::CrLf({"Heft C", "X.TXT X"}));
+  testing::TempDirectory bin;
+  const std::filesystem::path link = bin.Path() / "heft12";
+  std::filesystem::create_symlink(MAGAZIN_PROGRAM, link);
+  const struct {
+    std::string argv0;
+    std::string input;
+    std::string row_one;
+  } cases[] = {
+      {link.string(), "", "⊠▕ " + shelf.Path().filename().string() + " - 3 Hefte"},
+      {link.string(), "Enter", "⊠▕ Heft zwölf"},
+      {link.string(), "End Enter", "⊠▕ Heft C"},
+      {MAGAZIN_PROGRAM, "", "⊠▕ " + shelf.Path().filename().string() + " - 2 Hefte"},
+      {MAGAZIN_PROGRAM, "Enter", "⊠▕ Falsches Heft"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv0 + " " + c.input);
+    const testing::ProgramRun run =
+        testing::RunProgram({"--headless", "--input", c.input, "--text", "-", shelf.Path().string()}, c.argv0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("  ")), c.row_one);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,16 @@ MachineConfig On(const TempDirectory& dir) {
   return config;
 }
 
+// A host keeps the stamp of what it shows; a shelf runs each issue on a new machine in the same
+// host, which must not take the new machine's screen for the one it shows.
+TEST(StampTest, NoTwoMachinesShareAStamp) {
+  TempDirectory dir;
+  Machine first(On(dir));
+  Machine second(On(dir));
+  EXPECT_EQ(first.Stamp(), first.Stamp());
+  EXPECT_FALSE(first.Stamp() == second.Stamp());
+}
+
 TEST(ConsoleTest, WritesAtTheCursorInTheConsoleColour) {
   Machine machine(MachineConfig{});
   machine.ConsoleSetColour(0x1E);

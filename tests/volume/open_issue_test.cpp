@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,14 +21,34 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> ContentsNames = {"MAGAZIN.INI"};
 
-// What the path opens as: "DISPLAY: NAMES" of the drive's root, or the message with its status.
+// How an opened issue shows: "DISPLAY: NAMES" of the drive's root, and on a shelf "| ISSUES".
+std::string Shown(OpenedIssue& issue) {
+  std::string text = issue.display_name + ": " + Names(*issue.drive);
+  if (issue.shelf.empty()) return text;
+  text += "|";
+  for (const VolumePath& folder : issue.shelf) {
+    text += " ";
+    for (std::size_t i = 0; i < folder.size(); ++i) text += (i > 0 ? "/" : "") + folder[i];
+  }
+  return text;
+}
+
+// What the path opens as, or the message with its status.
 std::string Opened(const std::string& path, const std::vector<std::string>& contents_names = ContentsNames) {
   auto opened = OpenIssuePath(path, contents_names);
   if (auto* failure = std::get_if<IssuePathFailure>(&opened)) {
     return "(status " + std::to_string(failure->status) + ") " + failure->message;
   }
-  OpenedIssue& issue = std::get<OpenedIssue>(opened);
-  return issue.display_name + ": " + Names(*issue.drive);
+  return Shown(std::get<OpenedIssue>(opened));
+}
+
+// The shelf the path opens as; fails the test when it opens as none.
+OpenedIssue OpenedShelf(const std::string& path) {
+  auto opened = OpenIssuePath(path, ContentsNames);
+  EXPECT_TRUE(std::holds_alternative<OpenedIssue>(opened)) << path;
+  if (!std::holds_alternative<OpenedIssue>(opened)) return {};
+  EXPECT_FALSE(std::get<OpenedIssue>(opened).shelf.empty()) << path;
+  return std::get<OpenedIssue>(std::move(opened));
 }
 
 class OpenIssueTest : public ::testing::Test {
@@ -108,33 +127,60 @@ TEST_F(OpenIssueTest, APathGoesOnInsideTheArchiveInAnyCaseWithEitherSlash) {
   for (const auto& c : cases) EXPECT_EQ(Opened(c.path), c.opened) << c.path;
 }
 
-TEST_F(OpenIssueTest, SeveralIssuesAreListedForTheUserToChoose) {
+TEST_F(OpenIssueTest, SeveralIssuesInAnArchiveOpenAsAShelfInNaturalOrder) {
   const std::string many = Zip("SAMMLUNG.ZIP", [](const fs::path& folder) {
-    for (int i = 1; i <= 22; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "HEFT%02d", i);
-      CopyIssue(folder / name);
-    }
+    for (int i = 1; i <= 12; ++i) CopyIssue(folder / ("HEFT" + std::to_string(i)));
   });
-  std::string expected =
-      "(status 2) " + many + " enthält 22 Hefte; magazin öffnet eines, wenn der Pfad zu ihm angegeben ist:";
-  for (int i = 1; i <= 20; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "HEFT%02d", i);
-    expected += "\n  " + many + "/" + name;
+  std::string root, issues;
+  for (const char* name : {"HEFT1", "HEFT10", "HEFT11", "HEFT12", "HEFT2", "HEFT3", "HEFT4", "HEFT5", "HEFT6",
+                           "HEFT7", "HEFT8", "HEFT9"}) {
+    root += std::string(name) + "/ ";
   }
-  expected += "\n  und 2 weitere";
-  EXPECT_EQ(Opened(many), expected);
-  EXPECT_EQ(Opened(many + "/heft07"), many + "/HEFT07: " + KleinNames);
+  for (int i = 1; i <= 12; ++i) issues += " HEFT" + std::to_string(i);
+  EXPECT_EQ(Opened(many), many + ": " + root + "|" + issues);
+  EXPECT_EQ(Opened(many + "/heft7"), many + "/HEFT7: " + KleinNames);  // one issue named still opens alone
 
+  // The shelf is the deepest folder holding them all; folders without an issue are not listed.
   const std::string two = Zip("ZWEI.ZIP", [](const fs::path& folder) {
-    CopyIssue(folder / "A" / "X");
     CopyIssue(folder / "A" / "Y");
+    CopyIssue(folder / "A" / "X");
+    fs::create_directories(folder / "A" / "BILDER");
+    std::ofstream(folder / "A" / "BILDER" / "TITEL.PCX") << "x";
+    std::ofstream(folder / "LIESMICH.TXT") << "x";
   });
-  EXPECT_EQ(Opened(two + "/a"), "(status 2) " + two +
-                                    "/A enthält 2 Hefte; magazin öffnet eines, wenn der Pfad zu ihm "
-                                    "angegeben ist:\n  " +
-                                    two + "/A/X\n  " + two + "/A/Y");
+  EXPECT_EQ(Opened(two), two + "/A: BILDER/ X/ Y/ | X Y");
+  EXPECT_EQ(Opened(two + "/a"), two + "/A: BILDER/ X/ Y/ | X Y");
+
+  // Each issue opens as its PATH/INNER would.
+  OpenedIssue shelf = OpenedShelf(two);
+  ASSERT_EQ(shelf.shelf.size(), 2u);
+  OpenedIssue second = IssueOnShelf(shelf, 1);
+  EXPECT_EQ(Shown(second), Opened(two + "/A/Y"));
+  EXPECT_EQ(second.issue_directory, (VolumePath{"A", "Y"}));
+}
+
+TEST_F(OpenIssueTest, ADirectoryOfIssueFoldersIsAShelfAndEachIssueItsOwnDirectory) {
+  const fs::path regal = work.Path() / "regal";
+  CopyIssue(regal / "HEFT10");
+  CopyIssue(regal / "HEFT2");
+  fs::create_directories(regal / "BILDER");
+  CopyIssue(regal / "BILDER" / "TIEFER");  // only the shelf's own folders are looked into
+  // A link from one issue to a file of another: on its own, the issue cannot read it.
+  fs::create_symlink("../HEFT10/EINS.TXT", regal / "HEFT2" / "NACHBAR.TXT");
+  EXPECT_EQ(Opened(regal.string()), regal.string() + ": BILDER/ HEFT10/ HEFT2/ | HEFT2 HEFT10");
+
+  OpenedIssue shelf = OpenedShelf(regal.string() + "/");
+  ASSERT_EQ(shelf.shelf.size(), 2u);
+  OpenedIssue first = IssueOnShelf(shelf, 0);
+  EXPECT_EQ(first.display_name, regal.string() + "/HEFT2");
+  EXPECT_EQ(Shown(first), Opened((regal / "HEFT2").string()));
+  EXPECT_EQ(ReadAll(*first.drive, {"NACHBAR.TXT"}), "(error 53)");
+  EXPECT_EQ(ReadAll(*shelf.drive, {"HEFT2", "NACHBAR.TXT"}), FileBytes(fs::path(Klein) / "EINS.TXT"));
+
+  // One issue folder is no shelf: the directory stays the issue, and misses its contents file.
+  const fs::path single = work.Path() / "einzeln";
+  CopyIssue(single / "HEFT1");
+  EXPECT_EQ(Opened(single.string()), single.string() + ": HEFT1/ ");
 }
 
 TEST_F(OpenIssueTest, AnArchiveInsideAnArchiveOpensOneLevelDeep) {

@@ -292,8 +292,10 @@ describe('the web page', { skip: missing || false }, () => {
 
   test('issue= opens archives and images from the page\'s site as the native reader does', { timeout: 90000 },
     async (t) => {
-      const events = 'Down Down Down Enter End';  // the largest article, read to its end
-      for (const name of ['heft.zip', 'ausgabe.dat', 'heft.arj', 'heft.lzh', 'heft.img', 'sammlung.zip/1994/heft5']) {
+      // The largest article, read to its end; on the shelf, the second issue's last article.
+      const events = 'Down Down Down Enter End';
+      for (const name of ['heft.zip', 'ausgabe.dat', 'heft.arj', 'heft.lzh', 'heft.img', 'sammlung.zip/1994/heft5',
+        'sammlung.zip']) {  // the last a shelf of two issues
         const page = await openPage(t, `?issue=/hefte/${name}`);
         const shown = await readPage(page);
         assert.equal(shown.state, 'wait', `${name}: ${shown.message}`);
@@ -310,7 +312,6 @@ describe('the web page', { skip: missing || false }, () => {
       { issue: '/hefte/notiz.txt', names: '/hefte/notiz.txt' },
       { issue: '/hefte/kein-heft.zip', names: '/hefte/kein-heft.zip' },
       { issue: '/hefte/sammlung.zip/1994/heft6', names: '/hefte/sammlung.zip/1994/heft6' },
-      { issue: '/hefte/sammlung.zip', names: '/hefte/sammlung.zip/1994/heft4' },  // which of two
       { issue: 'http://example.invalid/heft.zip', names: 'http://example.invalid/heft.zip' },
     ];
     for (const { issue, names } of cases) {

@@ -53,6 +53,28 @@ TEST(TerminalCapsTest, ColourDepthFromOptionAndEnvironment) {
   EXPECT_FALSE(ChooseCaps(ColoursOption::Auto, Env("xterm")).linux_console);
 }
 
+TEST(TerminalCapsTest, ScrollingAndBackgroundEraseFromTheTerminalType) {
+  struct Case {
+    std::string term;
+    bool scroll_region, erase_background;
+  };
+  const std::vector<Case> cases = {
+      {"xterm", true, true},          {"xterm-256color", true, true}, {"xterm-direct", true, true},
+      {"vte-256color", true, true},   {"linux", true, true},          {"xterm-kitty", true, false},
+      {"tmux-256color", true, false}, {"screen-256color", true, false}, {"screen", true, false},
+      {"vt100", false, false},        {"dumb", false, false},          {"", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("TERM=" + c.term);
+    // Whatever the colours: --colors does not change what the terminal can do.
+    for (ColoursOption option : {ColoursOption::Auto, ColoursOption::Colours16, ColoursOption::Mono}) {
+      const TerminalCaps caps = ChooseCaps(option, Env(c.term));
+      EXPECT_EQ(caps.scroll_region, c.scroll_region);
+      EXPECT_EQ(caps.erase_background, c.erase_background);
+    }
+  }
+}
+
 TEST(TerminalCapsTest, LocaleDecidesUtf8InTheOrderOfTheCLibrary) {
   struct Case {
     const char *lc_all, *lc_ctype, *lang;
@@ -104,6 +126,22 @@ TEST(TerminalCapsTest, ColorsOptionTakesItsValueEitherWay) {
     auto parsed = ParseOptions(arguments);
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
     EXPECT_EQ(std::get<std::string>(parsed), message);
+  }
+}
+
+TEST(TerminalCapsTest, TerminalsThatCannotPlaceTheCursor) {
+  struct Case {
+    const char* term;
+    bool lacks;
+  };
+  const std::vector<Case> cases = {
+      {"dumb", true},           {"dumb-emacs-ansi", true}, {"glasstty", true}, {"tty33", true}, {"lpr", true},
+      {"", false},              {"xterm-256color", false}, {"linux", false},   {"vt100", false}, {"eterm-color", false},
+      {"screen.xterm", false},  {"dumbo", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    EXPECT_EQ(LacksCursorAddressing(c.term), c.lacks);
   }
 }
 

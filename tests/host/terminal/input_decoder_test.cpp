@@ -28,6 +28,16 @@ void PrintTo(const TerminalInput& input, std::ostream* out) {
     case TerminalInput::Kind::SynchronizedOutput:
       *out << "synchronized output";
       break;
+    case TerminalInput::Kind::Wheel:
+      *out << "wheel " << (input.toward_end ? "down " : "up ") << input.column << ',' << input.row << " buttons "
+           << input.buttons;
+      break;
+    case TerminalInput::Kind::FocusIn:
+      *out << "focus in";
+      break;
+    case TerminalInput::Kind::FocusOut:
+      *out << "focus out";
+      break;
   }
 }
 
@@ -212,7 +222,7 @@ TEST(TerminalInputDecoderTest, AnswersOfTheTerminalAreSwallowed) {
       {"\x1b]11;rgb:0000/0000/0000\x07", {}},    // OSC ended by BEL
       {"\x1b]11;rgb:0000/0000/0000\x1b\\", {}},  // OSC ended by ST
       {"\x1bP>|xterm(354)\x1b\\", {}},           // DCS
-      {"\x1b[I\x1b[O", {}},                      // focus in and out
+      {"\x1b[2I", {}},                           // with a number, CSI I is no focus report
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
@@ -248,7 +258,16 @@ TEST(TerminalInputDecoderTest, MouseReportsBecomeTheDriversButtonWord) {
       {"motion with no button after a lost release",
        "\x1b[<0;1;1M\x1b[<35;4;4M",
        {MouseInput(1, 1, LeftButton), MouseInput(4, 4, 0)}},
-      {"wheel only moves", "\x1b[<64;5;6M\x1b[<65;5;7M", {MouseInput(5, 6, 0), MouseInput(5, 7, 0)}},
+      {"SGR wheel up and down", "\x1b[<64;5;6M\x1b[<65;5;7M", {WheelInput(5, 6, 0, false), WheelInput(5, 7, 0, true)}},
+      {"SGR wheel with a button held",
+       "\x1b[<0;1;1M\x1b[<65;2;1M\x1b[<0;2;1m",
+       {MouseInput(1, 1, LeftButton), WheelInput(2, 1, LeftButton, true), MouseInput(2, 1, 0)}},
+      {"SGR wheel with Ctrl held", "\x1b[<81;5;6M", {WheelInput(5, 6, 0, true)}},
+      {"wheel turned sideways only moves", "\x1b[<66;5;6M\x1b[<67;5;7M", {MouseInput(5, 6, 0), MouseInput(5, 7, 0)}},
+      {"focus in and out, mode 1004",
+       "\x1b[I\x1b[O",
+       {ControlInput(TerminalInput::Kind::FocusIn), ControlInput(TerminalInput::Kind::FocusOut)}},
+      {"X10 wheel", x10(64, 3, 4) + x10(65, 3, 4), {WheelInput(3, 4, 0, false), WheelInput(3, 4, 0, true)}},
       {"SGR beyond column 223", "\x1b[<0;300;100M", {MouseInput(300, 100, LeftButton)}},
       {"X10 left click", x10(0, 10, 5) + x10(3, 10, 5), {MouseInput(10, 5, LeftButton), MouseInput(10, 5, 0)}},
       {"X10 right click", x10(2, 10, 5) + x10(3, 10, 5), {MouseInput(10, 5, RightButton), MouseInput(10, 5, 0)}},

@@ -1,11 +1,13 @@
 // The screen encoder, read back through libvterm: what the terminal shows is the frame, in each
-// colour depth; later frames send only what changed.
+// colour depth; later frames send only what changed, scrolled where rows moved, with the
+// shortest moves and the fewest colour codes.
 #include "host/terminal/screen_encoder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
+#include <sstream>
+#include <tuple>
 
 #include "display/stand_ins.h"
 #include "host/terminal/vterm_screen.h"
@@ -46,12 +48,16 @@ ScreenFrame TestFrame() {
   return frame;
 }
 
-TerminalCaps Caps(ColourDepth colours, bool utf8 = true) {
+TerminalCaps Caps(ColourDepth colours, bool utf8 = true, bool erase_background = false) {
   TerminalCaps caps;
   caps.colours = colours;
   caps.utf8 = utf8;
+  caps.erase_background = erase_background;
   return caps;
 }
+
+// A 16-colour number as the encoder sends it: the nearest standard colour, in ANSI order.
+int Ansi16(Rgb colour) { return AnsiColour(NearestStandardColour(colour)); }
 
 bool IsRgb(const VTermColor& colour, Rgb expected) {
   return VTERM_COLOR_IS_RGB(&colour) && colour.rgb.red == expected.red && colour.rgb.green == expected.green &&
@@ -62,9 +68,10 @@ bool IsIndex(const VTermColor& colour, int index) {
   return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == index;
 }
 
-// What one terminal cell should be, compared in the terms of the colour depth.
+// What one terminal cell should be, compared in the terms of the colour depth; a foreground of -1
+// is not compared. A blank shows no foreground, so neither is its foreground.
 ::testing::AssertionResult CellShows(const VtermScreen& terminal, int row, int column, std::string_view text,
-                                     std::optional<int> foreground, int background, const ScreenFrame& frame,
+                                     int foreground, int background, const ScreenFrame& frame,
                                      const TerminalCaps& caps) {
   VTermScreenCell cell = terminal.Cell(row, column);
   std::string shown = terminal.Character(row, column);
@@ -72,23 +79,31 @@ bool IsIndex(const VTermColor& colour, int index) {
     return ::testing::AssertionFailure() << "terminal row " << row << " column " << column << ": " << what;
   };
   if (shown != text) return failure("shows '" + shown + "', not '" + std::string(text) + "'");
+  const bool compare_foreground = foreground >= 0 && (text != " " || caps.colours == ColourDepth::Mono);
   switch (caps.colours) {
     case ColourDepth::Direct:
-      if (foreground && !IsRgb(cell.fg, frame.colours[*foreground])) return failure("foreground");
+      if (compare_foreground && !IsRgb(cell.fg, frame.colours[foreground])) return failure("foreground");
       if (!IsRgb(cell.bg, background < 0 ? frame.border : frame.colours[background])) return failure("background");
       break;
     case ColourDepth::Indexed256:
-      if (foreground && !IsIndex(cell.fg, Nearest256(frame.colours[*foreground]))) return failure("foreground");
+      if (compare_foreground && !IsIndex(cell.fg, Nearest256(frame.colours[foreground]))) return failure("foreground");
       if (!IsIndex(cell.bg, Nearest256(background < 0 ? frame.border : frame.colours[background]))) {
         return failure("background");
       }
       break;
     case ColourDepth::Basic16: {
-      // The tests' borders are one of the frame's colours.
-      int border =
-          static_cast<int>(std::find(frame.colours.begin(), frame.colours.end(), frame.border) - frame.colours.begin());
-      if (foreground && !IsIndex(cell.fg, AnsiColour(*foreground))) return failure("foreground");
-      if (!IsIndex(cell.bg, AnsiColour(background < 0 ? border : background))) return failure("background");
+      // The Linux console shows the frame's own colours, its palette loaded; the tests' borders
+      // there are one of them.
+      auto code = [&](int index) {
+        if (!caps.linux_console) return Ansi16(index < 0 ? frame.border : frame.colours[index]);
+        if (index < 0) {
+          index = static_cast<int>(std::find(frame.colours.begin(), frame.colours.end(), frame.border) -
+                                   frame.colours.begin());
+        }
+        return AnsiColour(index);
+      };
+      if (compare_foreground && !IsIndex(cell.fg, code(foreground))) return failure("foreground");
+      if (!IsIndex(cell.bg, code(background))) return failure("background");
       break;
     }
     case ColourDepth::Mono:
@@ -115,8 +130,7 @@ void ExpectTerminalShows(const VtermScreen& terminal, const ScreenFrame& frame, 
         std::string_view text = caps.utf8 ? StandIn(cell.code) : AsciiStandIn(cell.code);
         shown = CellShows(terminal, row, column, text, cell.attribute & 15, (cell.attribute >> 4) & 7, frame, caps);
       } else {
-        shown = CellShows(terminal, row, column, " ", std::nullopt, caps.colours == ColourDepth::Mono ? -2 : -1, frame,
-                          caps);
+        shown = CellShows(terminal, row, column, " ", -1, caps.colours == ColourDepth::Mono ? -2 : -1, frame, caps);
       }
       if (!shown) {
         ADD_FAILURE() << shown.message();
@@ -126,28 +140,45 @@ void ExpectTerminalShows(const VtermScreen& terminal, const ScreenFrame& frame, 
   }
 }
 
-int SgrCount(const std::string& bytes) {
-  int count = 0;
+// The control sequences ending in `final`, each as its parameters.
+std::vector<std::vector<int>> Sequences(const std::string& bytes, char final) {
+  std::vector<std::vector<int>> found;
   for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
-    std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
-    count += end != std::string::npos && bytes[end] == 'm';
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || bytes[end] != final) continue;
+    std::vector<int> parameters;
+    std::stringstream text(bytes.substr(at + 2, end - at - 2));
+    for (std::string number; std::getline(text, number, ';');) {
+      parameters.push_back(number.empty() ? 0 : std::stoi(number));
+    }
+    found.push_back(parameters);
   }
-  return count;
+  return found;
 }
 
+int SgrCount(const std::string& bytes) { return static_cast<int>(Sequences(bytes, 'm').size()); }
+
 TEST(TerminalScreenEncoderTest, FullFrameShowsEveryCellInEveryColourDepth) {
+  // On a terminal as large as the screen that erases in the current background, it is cleared
+  // in the screen's most common background rather than the border's.
   for (ColourDepth depth : {ColourDepth::Direct, ColourDepth::Indexed256, ColourDepth::Basic16, ColourDepth::Mono}) {
     for (bool utf8 : {true, false}) {
-      SCOPED_TRACE(::testing::Message() << "depth " << static_cast<int>(depth) << (utf8 ? " UTF-8" : " ASCII"));
-      const TerminalCaps caps = Caps(depth, utf8);
-      ScreenFrame frame = TestFrame();
-      VtermScreen terminal(Columns, Rows);
-      terminal.Feed("\x1b[?1049h");
-      const std::string bytes = EncodeFrame(nullptr, frame, caps);
-      terminal.Feed(bytes);
-      ExpectTerminalShows(terminal, frame, caps);
-      if (!utf8) {
-        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }));
+      for (auto [columns, rows, erase_background] : {std::tuple{Columns, Rows, false}, std::tuple{Columns, Rows, true},
+                                                     std::tuple{80, 28, false}, std::tuple{80, 28, true}}) {
+        SCOPED_TRACE(::testing::Message() << "depth " << static_cast<int>(depth) << (utf8 ? " UTF-8 " : " ASCII ")
+                                          << columns << " x " << rows << (erase_background ? " BCE" : ""));
+        const TerminalCaps caps = Caps(depth, utf8, erase_background);
+        ScreenFrame frame = TestFrame();
+        frame.columns = columns;
+        frame.rows = rows;
+        VtermScreen terminal(columns, rows);
+        terminal.Feed("\x1b[?1049h");
+        const std::string bytes = EncodeFrame(nullptr, frame, caps);
+        terminal.Feed(bytes);
+        ExpectTerminalShows(terminal, frame, caps);
+        if (!utf8) {
+          EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; }));
+        }
       }
     }
   }
@@ -163,33 +194,6 @@ TEST(TerminalScreenEncoderTest, RowsBelowTheTextModeShowTheBorder) {
     terminal.Feed(EncodeFrame(nullptr, frame, Caps(depth)));
     ExpectTerminalShows(terminal, frame, Caps(depth));
   }
-}
-
-TEST(TerminalScreenEncoderTest, NearestOf256ComesFromTheCubeAndTheGreyRamp) {
-  struct Case {
-    Rgb colour;
-    int index;
-  };
-  const std::vector<Case> cases = {
-      {{0, 0, 0}, 16},        {{255, 255, 255}, 231}, {{255, 0, 0}, 196},     {{0, 0, 255}, 21},
-      {{95, 135, 175}, 67},   {{128, 128, 128}, 244}, {{8, 8, 8}, 232},       {{238, 238, 238}, 255},
-      {{61, 61, 162}, 61},    {{255, 255, 182}, 229}, {{121, 121, 162}, 103}, {{10, 10, 12}, 232},
-      {{100, 100, 100}, 241},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << int{c.colour.red} << "," << int{c.colour.green} << "," << int{c.colour.blue});
-    EXPECT_EQ(Nearest256(c.colour), c.index);
-  }
-  // Whatever the colour, never one of the 16 that terminal themes change.
-  for (int value = 0; value < 256; value += 5) {
-    EXPECT_GE(Nearest256({static_cast<std::uint8_t>(value), 0, static_cast<std::uint8_t>(255 - value)}), 16);
-  }
-}
-
-TEST(TerminalScreenEncoderTest, PcColoursTakeTheirAnsiNumbers) {
-  // PC: 1 blue, 2 green, 4 red; ANSI: 1 red, 2 green, 4 blue. Bright stays bit 3.
-  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(AnsiColour(pc), ansi[pc]) << "PC colour " << pc;
 }
 
 TEST(TerminalScreenEncoderTest, LaterFramesSendOnlyTheCellsThatChanged) {
@@ -211,18 +215,31 @@ TEST(TerminalScreenEncoderTest, LaterFramesSendOnlyTheCellsThatChanged) {
     terminal.Feed(diff);
     ExpectTerminalShows(terminal, after, caps);
 
-    // On a terminal that showed nothing but '#', exactly the changed cells are drawn.
+    // On a terminal that showed nothing but '#', every changed cell is drawn, and an unchanged
+    // one only where writing it was shorter than stepping over it: on the way to a change.
     VtermScreen canvas(Columns, Rows);
     for (int row = 1; row <= Rows; ++row)
       canvas.Feed("\x1b[" + std::to_string(row) + ";1H" + std::string(Columns, '#'));
     canvas.Feed(diff);
+    int drawn_unchanged = 0;
     for (int row = 0; row < ScreenRows; ++row) {
+      int last_change = -1;
+      for (int column = 0; column < ScreenColumns; ++column) {
+        if (before.At(row, column) != after.At(row, column)) last_change = column;
+      }
       for (int column = 0; column < ScreenColumns; ++column) {
         const bool changed = before.At(row, column) != after.At(row, column);
         const bool drawn = canvas.Character(Top + row, Left + column) != "#";
-        EXPECT_EQ(drawn, changed) << "screen row " << row << " column " << column;
+        if (changed) {
+          EXPECT_TRUE(drawn) << "screen row " << row << " column " << column;
+        }
+        if (!changed && drawn) {
+          ++drawn_unchanged;
+          EXPECT_LT(column, last_change) << "screen row " << row << " column " << column;
+        }
       }
     }
+    EXPECT_LE(drawn_unchanged, 12);
   }
 }
 
@@ -230,10 +247,12 @@ TEST(TerminalScreenEncoderTest, ColourCodesOnlyWhereTheColourChanges) {
   ScreenFrame frame = TestFrame();
   for (FrameCell& cell : frame.cells) cell = {'a', 0x1E};
   for (int column = 10; column < 20; ++column) frame.At(3, column).attribute = 0x3E;  // the selection bar
+  // Blanks between the letters, in a foreground of their own: a blank shows only its background.
+  for (int column = 1; column < 80; column += 2) frame.At(7, column) = {' ', 0x1F};
   for (ColourDepth depth : {ColourDepth::Direct, ColourDepth::Indexed256, ColourDepth::Basic16}) {
     SCOPED_TRACE(static_cast<int>(depth));
-    // The border, the screen's colour, the bar, and back.
-    EXPECT_EQ(SgrCount(EncodeFrame(nullptr, frame, Caps(depth))), 4);
+    // The border, the screen's colour, the bar, and back (or the bar painted last).
+    EXPECT_LE(SgrCount(EncodeFrame(nullptr, frame, Caps(depth))), 4);
   }
   // Moving the bar down a row: two runs, each one colour.
   ScreenFrame moved = frame;
@@ -254,13 +273,21 @@ TEST(TerminalScreenEncoderTest, ColourChangesResendWhatTheDepthCanShow) {
   for (const FrameCell& cell : before.cells) uses += (cell.attribute & 15) == 1 || ((cell.attribute >> 4) & 7) == 1;
   ASSERT_GT(uses, 0);
 
-  // Exact colours: every cell in colour 1 again, and nothing else.
-  VtermScreen canvas(Columns, Rows);
-  canvas.Feed(EncodeFrame(nullptr, before, Caps(ColourDepth::Direct)));
-  canvas.Feed(EncodeFrame(&before, after, Caps(ColourDepth::Direct)));
-  ExpectTerminalShows(canvas, after, Caps(ColourDepth::Direct));
-  // The 16 colours are the terminal's own: nothing to send.
-  EXPECT_EQ(EncodeFrame(&before, after, Caps(ColourDepth::Basic16)), "");
+  // Exact colours, and the nearest of the 16 where it changes: every cell in colour 1 again.
+  for (ColourDepth depth : {ColourDepth::Direct, ColourDepth::Basic16}) {
+    SCOPED_TRACE(static_cast<int>(depth));
+    ASSERT_TRUE(depth != ColourDepth::Basic16 || Ansi16(before.colours[1]) != Ansi16(after.colours[1]));
+    VtermScreen canvas(Columns, Rows);
+    canvas.Feed(EncodeFrame(nullptr, before, Caps(depth)));
+    canvas.Feed(EncodeFrame(&before, after, Caps(depth)));
+    ExpectTerminalShows(canvas, after, Caps(depth));
+  }
+  // A change the depth cannot show sends nothing: a nudge that keeps the nearest standard colour,
+  // and any change without colour.
+  ScreenFrame nudged = before;
+  nudged.colours[1].red = static_cast<std::uint8_t>(nudged.colours[1].red + 1);
+  ASSERT_EQ(Ansi16(before.colours[1]), Ansi16(nudged.colours[1]));
+  EXPECT_EQ(EncodeFrame(&before, nudged, Caps(ColourDepth::Basic16)), "");
   EXPECT_EQ(EncodeFrame(&before, after, Caps(ColourDepth::Mono)), "");
 }
 
@@ -285,13 +312,248 @@ TEST(TerminalScreenEncoderTest, LinuxConsoleGetsThePaletteLoaded) {
   // Elsewhere it would be an unended OSC.
   EXPECT_EQ(EncodeFrame(nullptr, frame, Caps(ColourDepth::Basic16)).find("\x1b]"), std::string::npos);
 
-  // The console shows a bright foreground as bold, which stays on until it is turned off.
-  ScreenFrame bright_then_normal = frame;
-  for (FrameCell& cell : bright_then_normal.cells) cell = {'a', 0x07};
-  bright_then_normal.At(0, 0).attribute = 0x0F;
-  EXPECT_NE(EncodeFrame(nullptr, bright_then_normal, caps).find("\x1b[22;37m"), std::string::npos);
-  EXPECT_EQ(EncodeFrame(nullptr, bright_then_normal, Caps(ColourDepth::Basic16)).find("\x1b[22;37m"),
-            std::string::npos);
+  // The console shows a bright foreground as bold, which stays on until it is turned off: every
+  // change from a bright foreground to a normal one turns it off, whatever order the cells go in.
+  // Two bright cells to every normal one, so that the bright ones come first when painted by
+  // colour.
+  ScreenFrame mixed = frame;
+  for (int n = 0; n < ScreenRows * ScreenColumns; ++n) {
+    mixed.cells[static_cast<std::size_t>(n)] = {'a', static_cast<std::uint8_t>(n % 3 != 0 ? 0x0F : 0x07)};
+  }
+  int to_normal = 0, turned_off = 0, bold_off = 0;
+  bool bright = false;
+  for (const std::vector<int>& sgr : Sequences(EncodeFrame(nullptr, mixed, caps), 'm')) {
+    const bool off =
+        std::find(sgr.begin(), sgr.end(), 22) != sgr.end() || std::find(sgr.begin(), sgr.end(), 0) != sgr.end();
+    for (int value : sgr) {
+      if (value >= 30 && value <= 37 && bright) {
+        ++to_normal;
+        turned_off += off;
+      }
+      if (value >= 30 && value <= 37) bright = false;
+      if (value >= 90 && value <= 97) bright = true;
+    }
+  }
+  EXPECT_GT(to_normal, 0);
+  EXPECT_EQ(turned_off, to_normal);
+  for (const std::vector<int>& sgr : Sequences(EncodeFrame(nullptr, mixed, Caps(ColourDepth::Basic16)), 'm')) {
+    bold_off += std::find(sgr.begin(), sgr.end(), 22) != sgr.end();
+  }
+  EXPECT_EQ(bold_off, 0);
+}
+
+TEST(TerminalScreenEncoderTest, CursorMovesAreTheShortest) {
+  // Cells changed in a blank screen, in the order they are drawn: after the first, each move is
+  // the fewest bytes that get there, or the cells between are written over when that is fewer.
+  struct Case {
+    std::vector<std::pair<int, int>> cells;  // screen row and column, from 0
+    std::string moves;                       // the bytes after the first cell
+    std::uint8_t first_code = 'X';
+  };
+  const std::vector<Case> cases = {
+      {{{5, 10}, {5, 11}}, "Y"},
+      {{{5, 10}, {5, 12}}, " Y"},                        // one blank written over: 1 byte, not 3
+      {{{5, 10}, {5, 20}}, "\x1b[9CY"},                 // forward
+      {{{5, 10}, {6, 11}}, "\nY"},                      // a line feed keeps the column
+      {{{5, 10}, {6, 0}}, "\n\rY"},
+      {{{5, 20}, {6, 18}}, "\n\b\b\bY"},             // back spaces
+      {{{5, 20}, {6, 5}}, "\n\x1b[6GY"},               // a column of its own beats going back
+      {{{5, 10}, {20, 50}}, "\x1b[21;51HY"},            // both ways: the position itself
+      {{{5, 60}, {6, 1}}, "\n\r Y"},                   // to the row's start and over the blank
+      {{{5, 10}, {5, 20}}, "\x1b[21GY", 179},           // after a box piece the column is not trusted
+  };
+  const TerminalCaps caps = Caps(ColourDepth::Mono);
+  ScreenFrame blank = TestFrame();
+  blank.columns = ScreenColumns;
+  blank.rows = ScreenRows;
+  for (FrameCell& cell : blank.cells) cell = {' ', 0x07};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.moves));
+    ScreenFrame changed = blank;
+    const auto [first_row, first_column] = c.cells[0];
+    changed.At(first_row, first_column).code = c.first_code;
+    changed.At(c.cells[1].first, c.cells[1].second).code = 'Y';
+    const std::string first = "\x1b[" + std::to_string(first_row + 1) + ";" + std::to_string(first_column + 1) +
+                              "H\x1b[0m" + std::string(c.first_code == 'X' ? "X" : "│");
+    const std::string diff = EncodeFrame(&blank, changed, caps);
+    EXPECT_EQ(diff, first + c.moves);
+    VtermScreen terminal(ScreenColumns, ScreenRows);
+    terminal.Feed(EncodeFrame(nullptr, blank, caps));
+    terminal.Feed(diff);
+    ExpectTerminalShows(terminal, changed, caps);
+  }
+}
+
+// A line of an article: of many lengths, some empty.
+std::string ArticleLine(int n) {
+  if (n % 6 == 4) return "";
+  static const char* const Words[] = {"Schleife", "und", "Variable", "Diskette", "Speicher", "ab"};
+  std::string line = "Zeile " + std::to_string(n) + ":";
+  for (int w = 0; static_cast<int>(line.size()) < n * 29 % 70 + 8; ++w) line += std::string(" ") + Words[(n + w) % 6];
+  line.resize(std::min<std::size_t>(line.size(), 76));
+  return line;
+}
+
+// A screen like the viewer's: a title row, a frame from row 2 to row 28 with the scroll arrows in
+// its right edge, and the article's lines from `first` in rows 3 to 27.
+ScreenFrame ViewerFrame(int first, int columns = ScreenColumns, int rows = ScreenRows) {
+  ScreenFrame frame = TestFrame();
+  frame.columns = columns;
+  frame.rows = rows;
+  auto put = [&frame](int row, int column, int code, int attribute) {
+    frame.At(row, column) = {static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(attribute)};
+  };
+  for (int column = 0; column < ScreenColumns; ++column) {
+    put(0, column, column >= 3 && column < 8 ? "Titel"[column - 3] : ' ', 0x3F);
+  }
+  for (int column = 1; column < ScreenColumns - 1; ++column) {
+    put(1, column, 196, 0x1F);
+    put(27, column, 196, 0x1F);
+  }
+  put(1, 0, 218, 0x1F);
+  put(1, 79, 191, 0x1F);
+  put(27, 0, 192, 0x1F);
+  put(27, 79, 217, 0x1F);
+  for (int row = 2; row < 27; ++row) {
+    put(row, 0, 179, 0x1F);
+    put(row, 79, 179, 0x1F);
+    for (int column = 1; column < 79; ++column) put(row, column, 0, 0x1E);  // the viewer clears to code 0
+    const std::string line = ArticleLine(first + row - 2);
+    for (std::size_t i = 0; i < line.size(); ++i) put(row, 2 + static_cast<int>(i), line[i], 0x1E);
+  }
+  put(2, 79, 24, 0x1F);
+  put(26, 79, 25, 0x1F);
+  return frame;
+}
+
+// A screen of lines that run to its right edge: where a line gets shorter, its end is blanks to
+// the end of the terminal's line.
+ScreenFrame EdgeFrame(int first) {
+  ScreenFrame frame = ViewerFrame(first);
+  for (int row = 2; row < 27; ++row) frame.At(row, 79) = {0, 0x1E};
+  return frame;
+}
+
+TerminalCaps Scrolling(ColourDepth depth, bool erase_background = true, bool linux_console = false) {
+  TerminalCaps caps = Caps(depth, true, erase_background);
+  caps.scroll_region = true;
+  caps.linux_console = linux_console;
+  return caps;
+}
+
+TEST(TerminalScreenEncoderTest, FramePairsShowExactlyTheLaterFrame) {
+  struct Case {
+    const char* what;
+    std::vector<ScreenFrame> frames;  // the first drawn whole, each later one from the one before
+    TerminalCaps caps;
+    std::vector<std::string> present, absent;
+    bool shorter_than_rewriting = false;  // than without scrolling, by three times at least
+  };
+  const std::vector<Case> cases = {
+      {"a line down: the rows scrolled up",
+       {ViewerFrame(0), ViewerFrame(1)},
+       Scrolling(ColourDepth::Indexed256),
+       {"\x1b[3;27r\x1b[S\x1b[r"},
+       {},
+       true},
+      {"a line up: the rows scrolled down",
+       {ViewerFrame(5), ViewerFrame(4)},
+       Scrolling(ColourDepth::Indexed256),
+       {"\x1b[3;27r\x1b[T\x1b[r"},
+       {},
+       true},
+      {"three lines, as the wheel goes",
+       {ViewerFrame(0), ViewerFrame(3)},
+       Scrolling(ColourDepth::Direct),
+       {"\x1b[3S"},
+       {},
+       true},
+      {"a held key: one scroll after another",
+       {ViewerFrame(0), ViewerFrame(1), ViewerFrame(2), ViewerFrame(3), ViewerFrame(2)},
+       Scrolling(ColourDepth::Indexed256),
+       {"\x1b[S", "\x1b[T"},
+       {}},
+      {"the Linux console: line feeds at the region's bottom",
+       {ViewerFrame(0), ViewerFrame(1)},
+       Scrolling(ColourDepth::Basic16, true, true),
+       {"\x1b[3;27r\x1b[27H\n\x1b[r"},
+       {"\x1b[S"},
+       true},
+      {"the Linux console: reverse index at the region's top",
+       {ViewerFrame(5), ViewerFrame(4)},
+       Scrolling(ColourDepth::Basic16, true, true),
+       {"\x1b[3H\x1bM\x1b[r"},
+       {"\x1b[T"},
+       true},
+      {"no scroll region: the rows written anew",
+       {ViewerFrame(0), ViewerFrame(1)},
+       Caps(ColourDepth::Indexed256),
+       {},
+       {"r"}},
+      {"no background erase: scrolled-in rows written out",
+       {ViewerFrame(0), ViewerFrame(1)},
+       Scrolling(ColourDepth::Indexed256, false),
+       {"\x1b[3;27r"},
+       {"\x1b[K"}},
+      {"a larger terminal: the region where the screen is",
+       {ViewerFrame(0, 100, 32), ViewerFrame(1, 100, 32)},
+       Scrolling(ColourDepth::Indexed256),
+       {"\x1b[5;29r"},
+       {},
+       true},
+      {"without colour", {ViewerFrame(0), ViewerFrame(1)}, Scrolling(ColourDepth::Mono), {"\x1b[S"}, {}, true},
+      {"a page", {ViewerFrame(0), ViewerFrame(24), ViewerFrame(0)}, Scrolling(ColourDepth::Indexed256), {}, {}},
+      {"line ends erased to the end of the line",
+       {EdgeFrame(0), EdgeFrame(24)},
+       Caps(ColourDepth::Indexed256, true, true),
+       {"\x1b[K"},
+       {}},
+      {"line ends written where erasing would lose the background",
+       {EdgeFrame(0), EdgeFrame(24)},
+       Caps(ColourDepth::Indexed256),
+       {},
+       {"\x1b[K", "X"}},
+      {"a cleared line: its cells erased in one",
+       {ViewerFrame(0), ViewerFrame(3)},
+       Caps(ColourDepth::Direct, true, true),
+       {"X"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VtermScreen terminal(c.frames[0].columns, c.frames[0].rows);
+    terminal.Feed(EncodeFrame(nullptr, c.frames[0], c.caps));
+    ExpectTerminalShows(terminal, c.frames[0], c.caps);
+    std::string diffs;
+    for (std::size_t n = 1; n < c.frames.size(); ++n) {
+      SCOPED_TRACE(::testing::Message() << "frame " << n);
+      const std::string diff = EncodeFrame(&c.frames[n - 1], c.frames[n], c.caps);
+      terminal.Feed(diff);
+      ExpectTerminalShows(terminal, c.frames[n], c.caps);
+      // The scroll region is the whole terminal again whenever a frame ends.
+      const std::vector<std::vector<int>> regions = Sequences(diff, 'r');
+      if (!regions.empty()) {
+        EXPECT_TRUE(regions.back().empty()) << ::testing::PrintToString(diff);
+      }
+      if (c.shorter_than_rewriting) {
+        TerminalCaps rewriting = c.caps;
+        rewriting.scroll_region = false;
+        EXPECT_LT(3 * diff.size(), EncodeFrame(&c.frames[n - 1], c.frames[n], rewriting).size())
+            << ::testing::PrintToString(diff);
+      }
+      diffs += diff;
+    }
+    // A single letter stands for any control sequence ending in it.
+    auto contains = [&diffs](const std::string& text) {
+      return text.size() == 1 ? !Sequences(diffs, text[0]).empty() : diffs.find(text) != std::string::npos;
+    };
+    for (const std::string& text : c.present) {
+      EXPECT_TRUE(contains(text)) << ::testing::PrintToString(text) << " in " << ::testing::PrintToString(diffs);
+    }
+    for (const std::string& text : c.absent) {
+      EXPECT_FALSE(contains(text)) << ::testing::PrintToString(text) << " in " << ::testing::PrintToString(diffs);
+    }
+  }
 }
 
 TEST(TerminalScreenEncoderTest, FramesAreSynchronizedWhereTheTerminalSaidSo) {

@@ -64,5 +64,34 @@ TEST(TerminalScreenFrameTest, PointerIsLaidOverTheCellUnderItWhileShown) {
   EXPECT_EQ(frame.border, (Rgb{0, 0, 0}));
 }
 
+// The cell under the pointer shows what the driver's masks make of it, so a letter stays where
+// they keep it; without a place reported for the mouse, the cell shows as it is.
+TEST(TerminalScreenFrameTest, PointerIsDrawnAsTheMasksSay) {
+  struct Case {
+    std::uint16_t screen_mask, pointer_mask;
+    FrameCell shown;
+  };
+  const std::vector<Case> cases = {
+      {look::PointerScreenMask, look::PointerCursorMask, {23, 0x3D}},  // the program's: the glyph
+      {0x77FF, 0x7700, {'A', 0x41}},                                    // the driver's own: colours turned
+      {0xFFFF, 0x0000, {'A', 0x3E}},
+  };
+  for (const Case& c : cases) {
+    MachineConfig config;
+    config.rom_font = MakeRomFont();
+    Machine machine(config);
+    machine.video.WriteWord(CellOffset(5, 10), 0x3E41);
+    MouseRegisters reset{0x00};
+    machine.mouse.Int33(reset);
+    MouseRegisters masks{mouse_function::TextPointer, 0, c.screen_mask, c.pointer_mask};
+    machine.mouse.Int33(masks);
+    MouseRegisters show{0x01};
+    machine.mouse.Int33(show);
+    machine.mouse.MoveTo(8 * 9, 8 * 4);
+    EXPECT_EQ(CaptureFrame(machine, 80, 28).At(4, 9), c.shown) << std::hex << c.screen_mask << ' ' << c.pointer_mask;
+    EXPECT_EQ(CaptureFrame(machine, 80, 28, false).At(4, 9), (FrameCell{'A', 0x3E}));
+  }
+}
+
 }  // namespace
 }  // namespace magazin

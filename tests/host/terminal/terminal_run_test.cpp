@@ -8,12 +8,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utmp.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,10 +31,10 @@
 #include "host/terminal/vterm_screen.h"
 #include "platform/program_end.h"
 
-extern char** environ;
-
 namespace magazin {
 namespace {
+
+using testing::Lines;
 
 using testing::RunProgram;
 using testing::TempDirectory;
@@ -78,6 +80,9 @@ class PtyRun {
     if (pid_ == 0) {
       ::close(master_);
       ::login_tty(slave_);
+      // The signals that dump core are sent on purpose: no core files from them.
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
       if (hang_up_ignored) ::signal(SIGHUP, SIG_IGN);
       std::vector<char*> argv, envp;
       for (std::string& argument : all) argv.push_back(argument.data());
@@ -187,13 +192,6 @@ class PtyRun {
   bool running_ = true;
   termios modes_before_{};
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 // The 28 rows a headless run ends with, after the same input.
 std::vector<std::string> HeadlessScreen(const std::string& issue, const std::string& events, bool mouse = true) {
@@ -354,33 +352,219 @@ TEST(TerminalRunTest, ResizingShowsTheNoticeOrTheScreenCentred) {
   EXPECT_TRUE(run.WaitUntil([&] {
     return run.screen.Contains("Das Fenster ist zu klein: 80 × 28 nötig, 70 × 24 vorhanden.");
   })) << run.screen.Picture();
-  // The program goes on meanwhile.
-  run.Send("\x1b[B");
-  run.Resize(80, 27);
-  EXPECT_TRUE(run.WaitUntil([&] { return run.screen.Contains("80 × 28 nötig, 80 × 27 vorhanden."); }))
+  run.Resize(80, 19);
+  EXPECT_TRUE(run.WaitUntil([&] { return run.screen.Contains("80 × 28 nötig, 80 × 19 vorhanden."); }))
       << run.screen.Picture();
   run.Resize(120, 40);
-  EXPECT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, after_down, 120, 40); })) << Expectation(after_down, run);
+  EXPECT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, menu, 120, 40); })) << Expectation(menu, run);
   EXPECT_FALSE(run.screen.Contains("Fenster ist zu klein"));
+  run.Send("\x1b[B");
   run.Resize(80, 28);
   EXPECT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, after_down, 80, 28); })) << Expectation(after_down, run);
-
-  // Esc leaves while the notice is up.
-  run.Resize(40, 10);
-  EXPECT_TRUE(run.WaitUntil([&] { return run.screen.Contains("40 × 10 vorhanden."); })) << run.screen.Picture();
   run.Send("\x1b");
   EXPECT_EQ(run.Exit(), 0);
   EXPECT_TRUE(run.output.ends_with(RestoreSequence(TerminalCaps{}) + HeftTitle + "\r\n"));
 }
 
+// What is typed or clicked blind, behind the notice, is thrown away: nothing of it is acted on
+// once the screen is back.
+TEST(TerminalRunTest, TheSizeNoticeDropsKeysAndClicks) {
+  const std::vector<std::string> menu = HeadlessScreen(Heft, "");
+  const std::vector<std::string> after_down = HeadlessScreen(Heft, "Down");
+  PtyRun run({Heft}, 80, 28);
+  ASSERT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, menu, 80, 28, Cell{3, 1}); })) << Expectation(menu, run);
+  run.Resize(60, 28);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("60 × 28 vorhanden."); })) << run.screen.Picture();
+  // Down, Enter, Esc, a click on an entry and one on the close symbol.
+  run.Send("\x1b[B\r\x1b" + SgrClick(0, 5, 7) + SgrClick(0, 1, 1));
+  run.Drain();
+  run.Resize(80, 28);
+  ASSERT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, menu, 80, 28, Cell{1, 1}); })) << Expectation(menu, run);
+  run.Drain();
+  EXPECT_TRUE(ShowsScreen(run, menu, 80, 28, Cell{1, 1})) << Expectation(menu, run);
+  // What comes once the screen is back is acted on.
+  run.Send("\x1b[B");
+  EXPECT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, after_down, 80, 28, Cell{1, 1}); }))
+      << Expectation(after_down, run);
+  run.Send("\x1b");
+  EXPECT_EQ(run.Exit(), 0);
+}
+
+// An issue with more entries than the list shows, and an article longer than the viewer's window:
+// each line says which it is.
+void WriteLongIssue(const TempDirectory& issue) {
+  std::vector<std::string> contents{"Langes Heft", ""};
+  for (int n = 1; n <= 30; ++n) contents.push_back("LANG.TXT     Eintrag " + std::to_string(n));
+  issue.Write("MAGAZIN.INI", testing::CrLf(contents));
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 60; ++n) lines.push_back("Zeile " + std::to_string(n));
+  issue.Write("LANG.TXT", testing::CrLf(lines));
+}
+
+// The terminal shows screen rows `first` on of the headless screen, with the marks where rows
+// are cut off; the pointer's cell (if given) is not compared.
+bool ShowsWindow(const PtyRun& run, const std::vector<std::string>& expected, int first, int rows,
+                 std::optional<Cell> pointer = std::nullopt) {
+  if (expected.size() != ScreenRows) return false;
+  for (int row = 0; row < rows; ++row) {
+    const int screen_row = first + row;  // from 1
+    std::size_t at = 0;
+    for (int column = 0; column < ScreenColumns; ++column) {
+      std::size_t length = 1;
+      const std::string& line = expected[static_cast<std::size_t>(screen_row - 1)];
+      while (at + length < line.size() && (static_cast<unsigned char>(line[at + length]) & 0xC0) == 0x80) ++length;
+      std::string wanted = line.substr(at, length);
+      at += length;
+      if (pointer && pointer->row == screen_row && pointer->column == column + 1) continue;
+      if (column == ScreenColumns - 1 && row == 0 && first > 1) wanted = "↑";
+      if (column == ScreenColumns - 1 && row == rows - 1 && first + rows - 1 < ScreenRows) wanted = "↓";
+      if (run.screen.Character(row, column) != wanted) return false;
+    }
+  }
+  return true;
+}
+
+std::string WindowExpectation(const std::vector<std::string>& expected, int first, int rows, const PtyRun& run) {
+  std::string text = "expected rows " + std::to_string(first) + " on:\n";
+  for (int row = first; row < first + rows && row <= static_cast<int>(expected.size()); ++row) {
+    text += expected[static_cast<std::size_t>(row - 1)] + "\n";
+  }
+  return text + "terminal shows:\n" + run.screen.Picture();
+}
+
+TEST(TerminalRunTest, SmallTerminalShowsAWindowThatFollowsTheSelectionAndTheText) {
+  TempDirectory issue;
+  WriteLongIssue(issue);
+  const std::string path = issue.Path().string();
+  struct Step {
+    std::string bytes;    // what the terminal sends
+    const char* events;   // the same input from the start, for the headless run
+    int first;            // the screen row at the top of the terminal
+  };
+  // 20 rows: the menu's window moves with the selection, the viewer's within the text rows
+  // (3 to 27) a row with each line, and to their ends with Home and End.
+  const std::vector<Step> steps = {
+      {"", "", 1},
+      {"\x1b[F", "End", 8},                      // the 25th entry, on row 27
+      {"\x1b[A\x1b[A", "End Up Up", 8},
+      {"\x1b[H", "End Up Up Home", 3},             // the first entry, on row 3
+      {"\r", "End Up Up Home Enter", 3},           // the article's first rows
+      {"\x1b[B\x1b[B", "End Up Up Home Enter Down Down", 5},
+      {"\x1b[F", "End Up Up Home Enter Down Down End", 8},
+      {"\x1b[A", "End Up Up Home Enter Down Down End Up", 7},
+      {"\x1b", "End Up Up Home Enter Down Down End Up Esc", 3},
+  };
+  PtyRun run({"--no-mouse", path}, 80, 20);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.events);
+    const std::vector<std::string> expected = HeadlessScreen(path, step.events, false);
+    run.Send(step.bytes);
+    EXPECT_TRUE(run.WaitUntil([&] { return ShowsWindow(run, expected, step.first, 20); }))
+        << WindowExpectation(expected, step.first, 20, run);
+  }
+}
+
+TEST(TerminalRunTest, ClicksInASmallTerminalReachTheRowsShown) {
+  TempDirectory issue;
+  WriteLongIssue(issue);
+  const std::string path = issue.Path().string();
+  // 24 rows, the window from row 4 after End: terminal row 4 is screen row 7, the 5th entry.
+  PtyRun run({path}, 80, 24);
+  run.Send("\x1b[F");
+  const std::vector<std::string> after_end = HeadlessScreen(path, "End");
+  ASSERT_TRUE(run.WaitUntil([&] { return ShowsWindow(run, after_end, 4, 24); }))
+      << WindowExpectation(after_end, 4, 24, run);
+  run.Send(SgrClick(2, 10, 4));  // the right button selects without opening
+  const std::vector<std::string> selected = HeadlessScreen(path, "End rclick:7,10");
+  EXPECT_TRUE(run.WaitUntil([&] { return ShowsWindow(run, selected, 4, 24, Cell{7, 10}); }))
+      << WindowExpectation(selected, 4, 24, run);
+  EXPECT_TRUE(run.WaitUntil([&] { return run.screen.Character(3, 9) == "◣"; })) << run.screen.Picture();
+  run.Send("\x1b");
+  EXPECT_EQ(run.Exit(), 0);
+}
+
+TEST(TerminalRunTest, TheWheelMovesAsUpAndDownDo) {
+  struct Case {
+    const char* events;
+    bool in_article;  // Enter first
+    std::string bytes;
+  };
+  auto wheel = [](int button, int row) {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(40 + Left100) + ";" + std::to_string(row + Top32) +
+           "M";
+  };
+  const std::vector<Case> cases = {
+      // One entry a notch in the menu, three lines in an article.
+      {"move:10,40 Down Down", false, wheel(65, 10) + wheel(65, 10)},
+      {"move:10,40 Down Down Up", false, wheel(65, 10) + wheel(65, 10) + wheel(64, 10)},
+      {"Enter move:10,40 Down Down Down Down Down Down Up Up Up", true, wheel(65, 10) + wheel(65, 10) + wheel(64, 10)},
+  };
+  const std::vector<std::string> article = HeadlessScreen(Heft, "Enter");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.events);
+    const std::vector<std::string> expected = HeadlessScreen(Heft, c.events);
+    PtyRun run({Heft});
+    ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Vorwort der Redaktion"); })) << run.screen.Picture();
+    if (c.in_article) {
+      run.Send("\r");
+      ASSERT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, article, 100, 32); })) << Expectation(article, run);
+    }
+    run.Send(c.bytes);
+    EXPECT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, expected, 100, 32, Cell{10, 40}); }))
+        << Expectation(expected, run);
+  }
+}
+
+TEST(TerminalRunTest, ThePointerShowsOnlyWhereTheTerminalSaidTheMouseIs) {
+  PtyRun run({Heft});
+  auto pointers = [&] {
+    int count = 0;
+    for (int row = 0; row < 32; ++row) {
+      for (int column = 0; column < 100; ++column) count += run.screen.Character(row, column) == "◣";
+    }
+    return count;
+  };
+  auto pointer_at = [&](int row, int column) {
+    return pointers() == 1 && run.screen.Character(Top32 + row - 1, Left100 + column - 1) == "◣";
+  };
+  ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Vorwort der Redaktion"); })) << run.screen.Picture();
+  run.Drain();
+  // Not where the driver starts it, row 3 column 1, while the mouse has not been seen.
+  EXPECT_EQ(pointers(), 0) << run.screen.Picture();
+  EXPECT_EQ(run.screen.Character(Top32 + 2, Left100), "│") << run.screen.Picture();
+  run.Send("\x1b[<35;" + std::to_string(12 + Left100) + ";" + std::to_string(6 + Top32) + "M");
+  EXPECT_TRUE(run.WaitUntil([&] { return pointer_at(6, 12); })) << run.screen.Picture();
+  // The terminal lost the focus: the mouse may be anywhere.
+  run.Send("\x1b[O");
+  EXPECT_TRUE(run.WaitUntil([&] { return pointers() == 0; })) << run.screen.Picture();
+  run.Send("\x1b[I");
+  run.Drain();
+  EXPECT_EQ(pointers(), 0) << run.screen.Picture();
+  run.Send("\x1b[<35;" + std::to_string(30 + Left100) + ";" + std::to_string(8 + Top32) + "M");
+  EXPECT_TRUE(run.WaitUntil([&] { return pointer_at(8, 30); })) << run.screen.Picture();
+  run.Send("\x1b");
+  EXPECT_EQ(run.Exit(), 0);
+  EXPECT_NE(run.output.find("\x1b[?1004h"), std::string::npos);
+  EXPECT_TRUE(run.output.ends_with(RestoreSequence(TerminalCaps{}) + HeftTitle + "\r\n"));
+}
+
+// Every signal whose default action ends a process.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                              SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                              SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,     SIGPWR,  SIGSYS};
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) signals.push_back(signal_number);
+  return signals;
+}
+
 TEST(TerminalRunTest, EveryWayOutLeavesTheTerminalAsItWas) {
   struct Case {
-    const char* what;
+    std::string what;
     std::function<void(PtyRun&, const std::filesystem::path&)> act;
     int status;
     std::string printed;  // what follows the restore; empty: nothing at all
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"Esc in the menu", [](PtyRun& run, auto&) { run.Send("\x1b"); }, 0, "Testheft 1 - Prüfung\r\n"},
       {"click on the close symbol", [](PtyRun& run, auto&) { run.Send(SgrClick(0, 2 + Left100, 1 + Top32)); }, 0,
        "Testheft 1 - Prüfung\r\n"},
@@ -392,13 +576,13 @@ TEST(TerminalRunTest, EveryWayOutLeavesTheTerminalAsItWas) {
          run.Send("\r");
        },
        ExitRunTimeError, "Error 53 at pgm-ctr: "},
-      {"SIGINT", [](PtyRun& run, auto&) { run.Signal(SIGINT); }, 128 + SIGINT, ""},
-      {"SIGTERM", [](PtyRun& run, auto&) { run.Signal(SIGTERM); }, 128 + SIGTERM, ""},
-      {"SIGQUIT", [](PtyRun& run, auto&) { run.Signal(SIGQUIT); }, 128 + SIGQUIT, ""},
-      {"SIGSEGV", [](PtyRun& run, auto&) { run.Signal(SIGSEGV); }, 128 + SIGSEGV, ""},
-      {"SIGABRT", [](PtyRun& run, auto&) { run.Signal(SIGABRT); }, 128 + SIGABRT, ""},
-      {"SIGBUS", [](PtyRun& run, auto&) { run.Signal(SIGBUS); }, 128 + SIGBUS, ""},
   };
+  // Each signal sent while the terminal is still there, SIGHUP too: it dies of it, the terminal
+  // put back first.
+  for (int signal_number : EndingSignals()) {
+    cases.push_back({std::string("signal ") + ::strsignal(signal_number),
+                     [signal_number](PtyRun& run, auto&) { run.Signal(signal_number); }, 128 + signal_number, ""});
+  }
   const std::string restore = RestoreSequence(TerminalCaps{});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -448,14 +632,13 @@ TEST(TerminalRunTest, EndsBeforeTheFirstWaitLeaveTheTerminalUntouched) {
   }
 }
 
-TEST(TerminalRunTest, HangUpEndsTheRunWithoutAnotherByte) {
+TEST(TerminalRunTest, ATerminalThatGoesAwayEndsTheRunAtOnce) {
+  // Its SIGHUP finds nothing to write to: restoring fails at once instead of waiting.
   PtyRun run({Heft});
   ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Vorwort der Redaktion"); })) << run.screen.Picture();
   run.Drain();
-  const std::size_t before = run.output.size();
-  run.Signal(SIGHUP);
-  EXPECT_EQ(run.Exit(), 128 + SIGHUP);
-  EXPECT_EQ(run.output.size(), before) << ::testing::PrintToString(run.output.substr(before));
+  run.HangUp();
+  EXPECT_EQ(run.Exit(2s), 128 + SIGHUP);
 }
 
 TEST(TerminalRunTest, HangUpWithSighupIgnoredLeadsTheProgramOut) {
@@ -624,7 +807,7 @@ TEST(TerminalRunTest, WithoutMouseReportsTheTerminalKeepsItsSelection) {
   const std::vector<std::string> after_down = HeadlessScreen(Heft, "Down", false);
   PtyRun run({"--no-mouse", Heft});
   ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Vorwort der Redaktion"); })) << run.screen.Picture();
-  for (const char* mode : {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h"}) {
+  for (const char* mode : {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h", "\x1b[?1004h"}) {
     EXPECT_EQ(run.output.find(mode), std::string::npos) << ::testing::PrintToString(std::string(mode));
   }
   // A report the terminal sends anyway does nothing.
@@ -673,7 +856,10 @@ TEST(TerminalRunTest, ColoursAndCharactersFollowTheEnvironment) {
       EXPECT_FALSE(HasColour(drawn));
     }
     if (c.ascii_only) {
-      EXPECT_TRUE(std::all_of(drawn.begin(), drawn.end(), [](char ch) { return (ch & 0x80) == 0; }));
+      // The exit line too, after the terminal is put back.
+      EXPECT_TRUE(std::all_of(run.output.begin(), run.output.end(), [](char ch) { return (ch & 0x80) == 0; }));
+      EXPECT_TRUE(run.output.ends_with(RestoreSequence(TerminalCaps{}) +
+                                       "Sektorbote 4/94 - Das Diskmagazin fuer Tueftler\r\n"));
     }
   }
 }
@@ -692,8 +878,12 @@ TEST(TerminalRunTest, WithoutATerminalItSaysSoAndChangesNothing) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   std::string program = MAGAZIN_PROGRAM, issue = Heft;
   char* argv[] = {program.data(), issue.data(), nullptr};
+  std::vector<std::string> environment = testing::Utf8Environment();
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, MAGAZIN_PROGRAM, &actions, &attributes, argv, environ), 0);
+  ASSERT_EQ(posix_spawn(&pid, MAGAZIN_PROGRAM, &actions, &attributes, argv, envp.data()), 0);
   int status = 0;
   ::waitpid(pid, &status, 0);
   posix_spawn_file_actions_destroy(&actions);
@@ -704,6 +894,16 @@ TEST(TerminalRunTest, WithoutATerminalItSaysSoAndChangesNothing) {
   std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
   EXPECT_EQ(message,
             "magazin: Kein Terminal: /dev/tty lässt sich nicht öffnen. Ohne Terminal läuft magazin mit --headless.\n");
+}
+
+TEST(TerminalRunTest, ATerminalThatCannotPlaceTheCursorIsNotTakenOver) {
+  // An editor's shell buffer, say: the screen's sequences would stand there as text.
+  PtyRun run({Klein}, 100, 32, {"TERM=dumb", "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "HOME=/tmp"});
+  EXPECT_EQ(run.Exit(), ExitUsage);
+  EXPECT_EQ(run.output,
+            "magazin: Das Terminal (TERM=dumb) kann den Cursor nicht setzen, der Bildschirm lässt sich darin nicht "
+            "zeigen. Als Text zeigt ihn: magazin --headless --text - HEFT\r\n");
+  EXPECT_EQ(run.ModesNow(), run.ModesBefore());
 }
 
 TEST(TerminalRunTest, ExceptionUnwindingPastTheHostRestoresTheTerminal) {

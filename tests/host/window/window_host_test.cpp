@@ -62,6 +62,15 @@ SDL_Event Button(int x, int y, Uint8 button, bool down) {
   return event;
 }
 
+// Notches of the wheel: up (away from the reader) when positive, unless the system flips them.
+SDL_Event Wheel(int notches, bool flipped = false) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEWHEEL;
+  event.wheel.y = notches;
+  event.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+  return event;
+}
+
 SDL_Event Quit() {
   SDL_Event event{};
   event.type = SDL_QUIT;
@@ -171,6 +180,12 @@ TEST_F(WindowHostTest, KeysAndClicksActAsInAHeadlessRun) {
       {"Enter rclick:10,10 Down",
        {Keys({SDL_SCANCODE_RETURN}), Click(10, 10, SDL_BUTTON_RIGHT), Keys({SDL_SCANCODE_DOWN})}},
       {"Enter Esc Down", {Keys({SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_DOWN})}},
+      // The wheel: an entry a notch in the menu, three lines in an article.
+      {"Down", {{Wheel(-1)}}},
+      {"Down", {{Wheel(1, true)}}},
+      {"Down Down Up", {{Wheel(-2)}, {Wheel(1)}}},
+      {"Enter Down Down Down", {Keys({SDL_SCANCODE_RETURN}), {Wheel(-1)}}},
+      {"Enter Down Down Down Down Down Down Up Up Up", {Keys({SDL_SCANCODE_RETURN}), {Wheel(-2)}, {Wheel(1)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.headless);

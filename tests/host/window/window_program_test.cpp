@@ -17,9 +17,15 @@
 #include <variant>
 #include <vector>
 
+#include "host/headless/events.h"
 #include "host/headless/headless_host.h"
 #include "host/screen_text.h"
 #include "host/session.h"
+#include "platform/vga_picture.h"
+
+// Last: Xlib's macros (None, Bool, Status) would otherwise rename what the headers above declare.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -172,11 +178,43 @@ TEST(WindowProgramTest, WrongCallsEndWithStatusTwo) {
   }
 }
 
-TEST(WindowProgramTest, WithoutADisplayItSaysSo) {
-  Finished run = RunToEnd({MAGAZIN_WINDOW_PROGRAM, Klein}, {"SDL_VIDEODRIVER=x11", "DISPLAY", "WAYLAND_DISPLAY"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err.rfind("magazin: Kein Fenster möglich", 0), 0u) << run.err;
-  EXPECT_EQ(run.out, "");
+// A display number no X server has taken: neither its lock file nor its socket is there.
+std::string UnusedDisplay() {
+  for (int number = 170;; ++number) {
+    const std::string n = std::to_string(number);
+    if (!std::filesystem::exists("/tmp/.X" + n + "-lock") && !std::filesystem::exists("/tmp/.X11-unix/X" + n)) {
+      return ":" + n;
+    }
+  }
+}
+
+// Exactly one German line: nothing the libraries print of the display they could not reach.
+TEST(WindowProgramTest, WithoutADisplayItSaysWhichItTried) {
+  const std::string nowhere = UnusedDisplay();
+  const std::string no_window = "magazin: Kein Fenster möglich: ";
+  struct Case {
+    std::vector<std::string> environment;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+       no_window + "Keine Anzeige angegeben (DISPLAY und WAYLAND_DISPLAY sind nicht gesetzt).\n"},
+      {{"DISPLAY=" + nowhere, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+       no_window + "Keine Verbindung zur Anzeige " + nowhere + ".\n"},
+      {{"WAYLAND_DISPLAY=magazin-nirgends", "DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+       no_window + "Keine Verbindung zur Wayland-Anzeige magazin-nirgends.\n"},
+      {{"WAYLAND_DISPLAY=magazin-nirgends", "DISPLAY=" + nowhere, "SDL_VIDEODRIVER"},
+       no_window + "Keine Verbindung zur Wayland-Anzeige magazin-nirgends. Keine Verbindung zur Anzeige " + nowhere +
+           ".\n"},
+      {{"SDL_VIDEODRIVER=x11", "DISPLAY", "WAYLAND_DISPLAY"}, no_window + "DISPLAY ist nicht gesetzt.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.environment));
+    Finished run = RunToEnd({MAGAZIN_WINDOW_PROGRAM, Klein}, c.environment);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 // An X server of its own, without a window manager, for as long as the object lives.
@@ -212,6 +250,13 @@ class XServer {
   std::string display_;
 };
 
+// Under the sanitizers the leak check is left to the tests that run in this process: at the
+// end of a real X11 run it reports what D-Bus and the X libraries SDL loads keep for good.
+std::string WithoutLeakCheck() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0";
+}
+
 TEST(WindowProgramTest, OpensAWindowOnARealXServerAndEndsWithTheTitle) {
   std::optional<std::string> xdotool = FindProgram("xdotool");
   if (!xdotool || !FindProgram("Xvfb")) GTEST_SKIP() << "needs Xvfb and xdotool";
@@ -228,12 +273,7 @@ TEST(WindowProgramTest, OpensAWindowOnARealXServerAndEndsWithTheTitle) {
   const std::string title = ConsoleText(reference.ConsoleTranscript());
   ASSERT_GT(title.size(), 1u);
 
-  // Under the sanitizers the leak check is left to the tests that run in this process: at the
-  // end of a real X11 run it reports what D-Bus and the X libraries SDL loads keep for good.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asan_options = (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0";
-  const std::vector<std::string> x11 = {"DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11",
-                                        "ASAN_OPTIONS=" + asan_options};
+  const std::vector<std::string> x11 = {"DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", WithoutLeakCheck()};
   enum class End { CloseSymbol, Quit };
   for (End end : {End::CloseSymbol, End::Quit}) {
     SCOPED_TRACE(end == End::CloseSymbol ? "the close symbol clicked" : "a quit from outside");
@@ -262,6 +302,130 @@ TEST(WindowProgramTest, OpensAWindowOnARealXServerAndEndsWithTheTitle) {
     EXPECT_EQ(window.Out(), title);
     EXPECT_EQ(window.Err(), "");
   }
+}
+
+// The picture of the sample issue after a headless run of `events`.
+Picture HeadlessPicture(const std::string& events) {
+  auto parsed = ParseEvents(events);
+  EXPECT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed)) << events;
+  Machine machine(MakeMachineConfig(Heft, "magazin", true));
+  HeadlessHost host(std::get<std::vector<InputEvent>>(parsed));
+  machine.SetHost(&host);
+  RunProgramOn(machine);
+  Picture picture;
+  RenderPicture(machine, picture);
+  return picture;
+}
+
+// A client of the X server that reads a window's pixels back.
+class XClient {
+ public:
+  explicit XClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+    // A window not yet (or no longer) viewable is a failed read, not the end of the test binary.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+  ~XClient() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  bool Connected() const { return display_ != nullptr; }
+
+  // Empty when the window shows `picture` twice its size from (left, top) and black around it;
+  // else what differs.
+  std::string Difference(unsigned long window, const Picture& picture, int width, int height, int left, int top) {
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return "the window cannot be read";
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool inside = x >= left && x < left + 2 * PictureWidth && y >= top && y < top + 2 * PictureHeight;
+        const Rgb want = inside ? picture.At((x - left) / 2, (y - top) / 2) : Rgb{};
+        const unsigned long expected = static_cast<unsigned long>(want.red) << 16 | want.green << 8 | want.blue;
+        const unsigned long got = XGetPixel(image, x, y) & 0xFFFFFF;
+        if (got == expected) continue;
+        if (wrong++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+    XDestroyImage(image);
+    return wrong == 0 ? "" : std::to_string(wrong) + " pixels differ, the first at " + first;
+  }
+
+ private:
+  Display* display_;
+};
+
+// The wheel and full screen in a real X server without a window manager, the window's pixels
+// read back; Wayland named but not there, so the window opens on X11 after trying it.
+TEST(WindowProgramTest, TheWheelScrollsAndFullScreenCoversTheDisplayWithoutAWindowManager) {
+  std::optional<std::string> xdotool = FindProgram("xdotool");
+  if (!xdotool || !FindProgram("Xvfb")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  XServer server;
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  XClient client(server.Display());
+  ASSERT_TRUE(client.Connected());
+  const std::vector<std::string> x11 = {"DISPLAY=" + server.Display(), "WAYLAND_DISPLAY=magazin-nirgends",
+                                        "SDL_VIDEODRIVER", WithoutLeakCheck()};
+  auto xdo = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), *xdotool);
+    Finished run = RunToEnd(arguments, x11);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  };
+  // Waits for the window to show the picture; empty on time, else what differed last.
+  auto shows = [&](unsigned long window, const Picture& picture, int width, int height, int left, int top) {
+    std::string difference;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+      difference = client.Difference(window, picture, width, height, left, top);
+      if (difference.empty()) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return difference;
+  };
+  auto geometry_becomes = [&](const std::string& id, const std::string& expected) {
+    std::string geometry;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+      geometry = xdo({"getwindowgeometry", id});
+      if (geometry.find(expected) != std::string::npos) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return geometry;
+  };
+
+  Child window({MAGAZIN_WINDOW_PROGRAM, Heft}, Environment(x11));
+  ASSERT_TRUE(window.Started());
+  Finished found = RunToEnd(
+      {"/usr/bin/timeout", "20", *xdotool, "search", "--sync", "--onlyvisible", "--pid", std::to_string(window.Pid())},
+      x11);
+  ASSERT_EQ(found.status, 0) << found.err;
+  const std::string id = found.out.substr(0, found.out.find('\n'));
+  const unsigned long x_window = std::stoul(id);
+
+  // The pointer to row 10, column 40; the first article opened.
+  xdo({"mousemove", "--window", id, std::to_string(18 * 39 + 9), std::to_string(28 * 9 + 14)});
+  xdo({"windowfocus", "--sync", id});
+  xdo({"key", "Return"});
+  EXPECT_EQ(shows(x_window, HeadlessPicture("move:10,40 Enter"), 1440, 800, 0, 0), "");
+  // Two notches toward the end, one back: three lines a notch.
+  xdo({"click", "--repeat", "2", "--delay", "50", "5"});
+  xdo({"click", "4"});
+  const Picture scrolled = HeadlessPicture("move:10,40 Enter Down Down Down Down Down Down Up Up Up");
+  EXPECT_EQ(shows(x_window, scrolled, 1440, 800, 0, 0), "");
+
+  // Full screen: the whole display, the picture twice its size in the middle; and back.
+  xdo({"key", "F11"});
+  const std::string full = geometry_becomes(id, "Geometry: 1920x1080");
+  EXPECT_NE(full.find("Position: 0,0"), std::string::npos) << full;
+  EXPECT_NE(full.find("Geometry: 1920x1080"), std::string::npos) << full;
+  EXPECT_EQ(shows(x_window, scrolled, 1920, 1080, 240, 140), "");
+  xdo({"key", "alt+Return"});
+  const std::string back = geometry_becomes(id, "Geometry: 1440x800");
+  EXPECT_NE(back.find("Geometry: 1440x800"), std::string::npos) << back;
+  EXPECT_EQ(shows(x_window, scrolled, 1440, 800, 0, 0), "");
+
+  ::kill(window.Pid(), SIGTERM);
+  EXPECT_EQ(window.Wait(20s), 0);
+  EXPECT_EQ(window.Err(), "");
 }
 
 }  // namespace

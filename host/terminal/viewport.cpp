@@ -1,0 +1,87 @@
+// The window of the screen's 28 rows that a terminal with fewer rows shows.
+#include "host/terminal/viewport.h"
+
+#include <algorithm>
+
+namespace magazin {
+
+namespace {
+
+constexpr int Length(look::RowSpan span) { return span.last - span.first + 1; }
+
+// The window's first row nearest to `first` that keeps it on the screen.
+int OnScreen(int first, int height) { return std::clamp(first, 1, ScreenRows - height + 1); }
+
+int ViewerWindow(int previous_first, int height, ArticleMove move) {
+  const look::RowSpan text = look::ArticleRowSpan;
+  int lowest = 0, highest = 0;  // the first rows the window may have
+  if (height >= Length(text)) {
+    // Every text row in the window, with as much of the frame as there is room for.
+    lowest = std::max(1, text.last - height + 1);
+    highest = std::min(text.first, ScreenRows - height + 1);
+  } else {
+    lowest = text.first;
+    highest = text.last - height + 1;
+  }
+  int first = previous_first;
+  switch (move) {
+    case ArticleMove::None:
+      break;
+    case ArticleMove::Opened:
+    case ArticleMove::Start:
+      first = lowest;
+      break;
+    case ArticleMove::End:
+      first = highest;
+      break;
+    case ArticleMove::Back:
+      --first;
+      break;
+    case ArticleMove::Forward:
+      ++first;
+      break;
+  }
+  return std::clamp(first, lowest, highest);
+}
+
+}  // namespace
+
+TerminalFit FitOf(int columns, int rows) {
+  if (columns < ScreenColumns || rows < WindowMinimumRows) return TerminalFit::TooSmall;
+  return rows >= ScreenRows ? TerminalFit::Whole : TerminalFit::Window;
+}
+
+ArticleMove ArticleMoveOf(const KeyRead& key) {
+  if (key == ExtendedKey(scan::Up)) return ArticleMove::Back;
+  if (key == ExtendedKey(scan::Down) || key == OrdinaryKey(key::Enter) || key == OrdinaryKey(key::Space)) {
+    return ArticleMove::Forward;
+  }
+  if (key == ExtendedKey(scan::Home)) return ArticleMove::Start;
+  if (key == ExtendedKey(scan::End)) return ArticleMove::End;
+  return ArticleMove::None;
+}
+
+int ChooseWindow(int previous_first, int height, ScreenKind kind, int selected_row, ArticleMove move) {
+  if (kind == ScreenKind::Viewer) return ViewerWindow(previous_first, height, move);
+  if (kind == ScreenKind::SearchPrompt) return OnScreen(look::SearchPromptRow - height + 1, height);
+  if (selected_row < 1) return OnScreen(previous_first, height);
+  return OnScreen(std::clamp(previous_first, selected_row - height + 1, selected_row), height);
+}
+
+ScreenFrame WindowFrame(const ScreenFrame& whole, int first, int height) {
+  ScreenFrame window = whole;
+  window.window_rows = height;
+  window.shown_rows = std::clamp(whole.shown_rows - (first - 1), 0, height);
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < ScreenColumns; ++column) window.At(row, column) = whole.At(first - 1 + row, column);
+  }
+  // Rows below the window are not shown; they are blanked so that they never tell frames apart.
+  for (int row = height; row < ScreenRows; ++row) {
+    for (int column = 0; column < ScreenColumns; ++column) window.At(row, column) = FrameCell{};
+  }
+  if (first > 1) window.At(0, ScreenColumns - 1) = CutAboveMark;
+  if (first + height - 1 < ScreenRows) window.At(height - 1, ScreenColumns - 1) = CutBelowMark;
+  return window;
+}
+
+}  // namespace magazin

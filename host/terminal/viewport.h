@@ -1,0 +1,66 @@
+// The window of the screen's 28 rows that a terminal with fewer rows shows: how much of the
+// screen a terminal can show, which rows the window holds, and the frame it gets to show.
+#pragma once
+
+#include "core/look.h"
+#include "host/terminal/screen_frame.h"
+#include "platform/keyboard.h"
+
+namespace magazin {
+
+// A terminal at least 80 columns wide and this many rows high shows the screen, whole or in a
+// window; a smaller one the notice of the size needed.
+inline constexpr int WindowMinimumRows = 20;
+
+enum class TerminalFit {
+  Whole,     // the whole screen, centred
+  Window,    // a window of the screen's rows
+  TooSmall,  // the notice
+};
+TerminalFit FitOf(int columns, int rows);
+
+// What the window follows on the screen shown now: the menu's selected entry (on any screen
+// but the viewer's, where one is seen), or the article's text rows.
+enum class ScreenKind {
+  Menu,
+  Viewer,
+  SearchPrompt,  // the viewer asking for a word, or noting what it found, in its bottom row
+};
+
+// What the reader did in an article since the window was last chosen.
+enum class ArticleMove {
+  None,
+  Opened,   // the viewer has just come up
+  Back,     // a line toward the start
+  Forward,  // a line toward the end
+  Start,    // to the start
+  End,      // to the end
+};
+
+// The move a key makes in an article, as the viewer takes it: Up a line back; Down, Enter and
+// the space bar a line on; Home and End to the start and the end. Paging moves the text by
+// nearly a screen and leaves the window where it is.
+ArticleMove ArticleMoveOf(const KeyRead& key);
+
+// The first screen row (from 1) of a window `height` rows high on the screen shown now, moved
+// from `previous_first` as little as it must:
+// - menu: to hold the selected entry's row, `selected_row` (0 when none is seen: it stays);
+// - viewer: to hold every text row of the article where they fit; where they do not, the window
+//   stays within them, goes a row along with each line back or on (so that the rows at either
+//   end come into view), and to their start or end with the article's;
+// - the viewer's search prompt: to hold the bottom row, where it is.
+int ChooseWindow(int previous_first, int height, ScreenKind kind, int selected_row, ArticleMove move);
+
+// The screen row a terminal row of the window (both from 1) shows.
+constexpr int ScreenRowOf(int terminal_row, int first) { return first + terminal_row - 1; }
+
+// The rows `first` to `first + height - 1` of a frame of the whole screen, laid into the rows of
+// the terminal, with a mark in the last column of the first row when rows above are cut off and
+// of the last row when rows below are.
+ScreenFrame WindowFrame(const ScreenFrame& whole, int first, int height);
+
+// The marks: the scroll arrows in the title bar's colours, unlike any cell of the frames.
+inline constexpr FrameCell CutAboveMark{glyph::ArrowUp, look::TitleBarAttribute};
+inline constexpr FrameCell CutBelowMark{glyph::ArrowDown, look::TitleBarAttribute};
+
+}  // namespace magazin

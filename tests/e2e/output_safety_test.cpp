@@ -1,0 +1,235 @@
+// What a headless run writes, and where it may not: outputs replaced whole or not at all, never
+// onto the issue or onto each other, and output that is lost is an error.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "fake_machine.h"
+
+namespace magazin {
+namespace {
+
+using testing::ReadFile;
+
+namespace fs = std::filesystem;
+using testing::ProgramRun;
+using testing::RunProgram;
+using testing::TempDirectory;
+
+const std::string Klein = MAGAZIN_FIXTURES "/klein";
+
+std::string ReadAll(int fd) {
+  std::string text;
+  ::lseek(fd, 0, SEEK_SET);
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  return text;
+}
+
+// How the child the program runs in is set up beyond RunProgram's: where standard output goes
+// (a file of its own when empty), and the largest file it may write, as a full disk stops it.
+struct Surroundings {
+  std::string standard_output;
+  rlim_t file_size = RLIM_INFINITY;
+};
+
+ProgramRun RunIn(const Surroundings& surroundings, const std::vector<std::string>& arguments) {
+  std::string out_path = (fs::temp_directory_path() / "magazin-out-XXXXXX").string();
+  std::string err_path = (fs::temp_directory_path() / "magazin-err-XXXXXX").string();
+  const int out_fd = surroundings.standard_output.empty() ? ::mkstemp(out_path.data())
+                                                          : ::open(surroundings.standard_output.c_str(), O_WRONLY);
+  const int err_fd = ::mkstemp(err_path.data());
+  std::vector<std::string> all{MAGAZIN_PROGRAM};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = testing::Utf8Environment();
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  ProgramRun run;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out_fd, STDOUT_FILENO);
+    ::dup2(err_fd, STDERR_FILENO);
+    const rlimit limit{surroundings.file_size, surroundings.file_size};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    // Ignored, the limit makes a write fail with EFBIG, as ENOSPC makes it on a full disk.
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::execve(MAGAZIN_PROGRAM, argv.data(), envp.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (surroundings.standard_output.empty()) {
+    run.out = ReadAll(out_fd);
+    ::unlink(out_path.c_str());
+  }
+  run.err = ReadAll(err_fd);
+  ::close(out_fd);
+  ::close(err_fd);
+  ::unlink(err_path.c_str());
+  return run;
+}
+
+// Everything under a directory: each file's bytes, each link's target.
+std::map<std::string, std::string> Tree(const fs::path& top) {
+  std::map<std::string, std::string> tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top)) {
+    const std::string name = entry.path().lexically_relative(top).string();
+    if (entry.is_symlink()) {
+      tree[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      tree[name] = ReadFile(entry.path());
+    } else {
+      tree[name] = "(directory)";
+    }
+  }
+  return tree;
+}
+
+TEST(OutputSafetyTest, AWriteThatFailsHalfWayKeepsTheOldFile) {
+  struct Case {
+    const char* option;
+    bool old_file;
+  };
+  const Case cases[] = {{"--dump", true}, {"--text", true}, {"--screenshot", true}, {"--text", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + (c.old_file ? " over an old file" : " as a new file"));
+    TempDirectory out;
+    const fs::path target = out.Path() / "screen.out";
+    if (c.old_file) out.Write("screen.out", "alt\n");
+    // Every output is larger than this; the messages on standard error are not.
+    ProgramRun run = RunIn(Surroundings{"", 1024}, {"--headless", "--input", "Down", c.option, target.string(), Klein});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "magazin: Die Ausgabe " + std::string(c.option) + " " + target.string() +
+                           " kann nicht geschrieben werden: die Datei wird zu groß" +
+                           (c.old_file ? "; die alte Datei bleibt, wie sie war" : "") + ".\n");
+    // Nothing beside it: the new file that did not get whole is gone.
+    const std::map<std::string, std::string> expected =
+        c.old_file ? std::map<std::string, std::string>{{"screen.out", "alt\n"}} : std::map<std::string, std::string>{};
+    EXPECT_EQ(Tree(out.Path()), expected);
+  }
+}
+
+TEST(OutputSafetyTest, AnOutputReplacesTheFileALinkLeadsToAndKeepsItsPermissions) {
+  TempDirectory out;
+  const fs::path real = out.Write("real.txt", "alt\n");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("real.txt", out.Path() / "link.txt");
+  ProgramRun run = RunProgram({"--headless", "--input", "Down", "--text", (out.Path() / "link.txt").string(), Klein});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::map<std::string, std::string> tree = Tree(out.Path());
+  EXPECT_EQ(tree.size(), 2u);
+  EXPECT_EQ(tree.at("link.txt"), "-> real.txt");
+  EXPECT_EQ(tree.at("real.txt"), RunProgram({"--headless", "--input", "Down", "--text", "-", Klein}).out);
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(OutputSafetyTest, AnOutputOntoTheIssueOrAnotherOutputIsRefusedBeforeTheRun) {
+  // "@" stands for the test's directory: the issue in HEFT, an archive of it, outputs in out.
+  TempDirectory top;
+  const fs::path heft = top.Path() / "HEFT";
+  fs::create_directories(heft);
+  for (const fs::directory_entry& entry : fs::directory_iterator(Klein)) {
+    fs::copy_file(entry.path(), heft / entry.path().filename());
+  }
+  fs::create_directories(top.Path() / "out");
+  fs::create_symlink("../HEFT/MAGAZIN.INI", top.Path() / "out" / "link.txt");
+  fs::create_hard_link(heft / "EINS.TXT", top.Path() / "out" / "hard.txt");
+  fs::create_directory_symlink("HEFT", top.Path() / "heftlink");
+  const bool archive = std::system(("tar cf '" + (top.Path() / "heft.tar").string() + "' -C '" + top.Path().string() +
+                                    "' HEFT >/dev/null 2>&1").c_str()) == 0;
+  const std::map<std::string, std::string> before = Tree(top.Path());
+
+  const std::string issue_file = " gehört zum Heft; magazin schreibt nicht ins Heft.";
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string message;  // after "magazin: Die Ausgabe"
+  };
+  const std::vector<Case> cases = {
+      {"the contents file", {"--text", "@/HEFT/MAGAZIN.INI", "@/HEFT"}, " --text @/HEFT/MAGAZIN.INI" + issue_file},
+      {"spelt with . and ..", {"--dump", "@/out/../HEFT/./MAGAZIN.INI", "@/HEFT"},
+       " --dump @/out/../HEFT/./MAGAZIN.INI" + issue_file},
+      {"by a link", {"--text", "@/out/link.txt", "@/HEFT"}, " --text @/out/link.txt" + issue_file},
+      {"the issue given by a link", {"--text", "@/HEFT/MAGAZIN.INI", "@/heftlink"},
+       " --text @/HEFT/MAGAZIN.INI" + issue_file},
+      {"FILE_ID.DIZ", {"--screenshot", "@/HEFT/FILE_ID.DIZ", "@/HEFT"}, " --screenshot @/HEFT/FILE_ID.DIZ" + issue_file},
+      {"an article", {"--text", "@/HEFT/ZWEI.TXT", "@/HEFT"}, " --text @/HEFT/ZWEI.TXT" + issue_file},
+      {"an article by a hard link", {"--dump", "@/out/hard.txt", "@/HEFT"}, " --dump @/out/hard.txt" + issue_file},
+      {"the issue directory", {"--text", "@/HEFT", "@/HEFT"}, " --text @/HEFT" + issue_file},
+      {"an article the contents file names, missing as yet, in other letters", {"--text", "@/HEFT/fehlt.txt", "@/HEFT"},
+       " --text @/HEFT/fehlt.txt ist eine Datei, die das Heft liest; magazin schreibt nicht ins Heft."},
+      {"the same file twice", {"--text", "@/out/a.txt", "--dump", "@/out/./a.txt", "@/HEFT"},
+       "n --dump @/out/./a.txt und --text @/out/a.txt sind dieselbe Datei; jede braucht ihre eigene."},
+  };
+  std::vector<Case> all = cases;
+  if (archive) {
+    all.push_back({"the archive given as the issue", {"--text", "@/heft.tar", "@/heft.tar"},
+                   " --text @/heft.tar ist das Archiv des Hefts; magazin schreibt nicht ins Heft."});
+    all.push_back({"the archive, a folder in it given", {"--dump", "@/out/../heft.tar", "@/heft.tar/HEFT"},
+                   " --dump @/out/../heft.tar ist das Archiv des Hefts; magazin schreibt nicht ins Heft."});
+  }
+  auto placed = [&](std::string text) {
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
+      text.replace(at, 1, top.Path().string());
+    }
+    return text;
+  };
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> arguments{"--headless", "--input", "Down"};
+    for (const std::string& argument : c.arguments) arguments.push_back(placed(argument));
+    ProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, placed("magazin: Die Ausgabe" + c.message + "\n"));
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Tree(top.Path()), before);
+  }
+
+  // A file of a name the issue does not read may go into its directory; two outputs, two files.
+  ProgramRun beside = RunProgram({"--headless", "--input", "Down", "--text", (heft / "bild.txt").string(), "--dump",
+                                  (heft / "bild.bin").string(), heft.string()});
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  EXPECT_TRUE(fs::exists(heft / "bild.txt"));
+  EXPECT_TRUE(fs::exists(heft / "bild.bin"));
+}
+
+TEST(OutputSafetyTest, StandardOutputThatCannotTakeTheOutputIsAnError) {
+  const std::string full = "kann nicht geschrieben werden: kein Platz mehr auf dem Datenträger.\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--headless", "--input", "Esc", Klein}, "magazin: Die Standardausgabe " + full},
+      {{"--headless", "--input", "Down", "--text", "-", Klein}, "magazin: Die Ausgabe --text - (die Standardausgabe) " + full},
+      {{"--headless", "--input", "Down", "--dump", "-", Klein}, "magazin: Die Ausgabe --dump - (die Standardausgabe) " + full},
+      {{"--headless", "--input", "Down", "--screenshot", "-", Klein},
+       "magazin: Die Ausgabe --screenshot - (die Standardausgabe) " + full},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    ProgramRun run = RunIn(Surroundings{"/dev/full", RLIM_INFINITY}, c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+}  // namespace
+}  // namespace magazin

@@ -1,0 +1,158 @@
+// The issue directory on the host as a volume: links that stay inside it are followed, and one
+// that leads out of it, or passes outside on its way, counts as missing, whichever way names
+// are resolved.
+#include "volume/directory_volume.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fake_machine.h"
+#include "platform/dos.h"
+
+namespace magazin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDirectory;
+
+std::string LookupName(const ::testing::TestParamInfo<DirectoryVolume::Lookup>& info) {
+  return info.param == DirectoryVolume::Lookup::Kernel ? "Kernel" : "Walk";
+}
+
+std::string Shown(const VolumePath& path) {
+  std::string shown;
+  for (const std::string& part : path) shown += "/" + part;
+  return shown;
+}
+
+// A listing as "NAME kind" lines, so that a difference shows the entry.
+std::vector<std::string> Kinds(const std::vector<VolumeEntry>* entries) {
+  std::vector<std::string> kinds;
+  if (entries == nullptr) return {"(no directory)"};
+  for (const VolumeEntry& entry : *entries) {
+    const char* kind = entry.kind == EntryKind::File ? "file" : entry.kind == EntryKind::Directory ? "dir" : "other";
+    kinds.push_back(entry.name + " " + kind);
+  }
+  return kinds;
+}
+
+// outer/
+//   OUT.TXT, outdir/SECRET.TXT   what the issue must never reach
+//   issue/                       the issue, given to the volume through the link outer/heft
+class DirectoryVolumeLinksTest : public ::testing::TestWithParam<DirectoryVolume::Lookup> {
+ protected:
+  DirectoryVolumeLinksTest() {
+    const fs::path outer = outer_.Path();
+    const fs::path issue = outer / "issue";
+    outer_.Write("OUT.TXT", "draussen");
+    outer_.Write("outdir/SECRET.TXT", "geheim");
+    outer_.Write("issue/INHALT.TXT", "inhalt");
+    outer_.Write("issue/SUB/ARTIKEL.TXT", "artikel");
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {"LINK.TXT", "INHALT.TXT"},                            // a file inside
+        {"CHAIN.TXT", "SUB/UP.TXT"},                           // a link to a link, both inside
+        {"SUB/UP.TXT", "../INHALT.TXT"},                       // up, and still inside
+        {"SUB/BACK", ".."},                                    // the root, from below
+        {"GEHEIM.TXT", "../OUT.TXT"},                          // a file outside
+        {"PASSWD.TXT", (outer / "OUT.TXT").string()},          // the same, absolute
+        {"SUB/DEEP.TXT", "../../OUT.TXT"},                     // outside, from below
+        {"ROUND.TXT", "../issue/INHALT.TXT"},                  // out of the root and back in
+        {"DRINABS.TXT", (issue / "INHALT.TXT").string()},      // absolute, though into the issue: out
+        {"ENV.TXT", "/proc/self/environ"},                     // the process's environment
+        {"DLINK", (outer / "outdir").string()},                // a directory outside
+        {"DREL", "../outdir"},                                 // the same, relative
+        {"UP", ".."},                                          // the root's parent
+    };
+    for (const auto& [name, target] : links) fs::create_symlink(target, issue / name);
+    fs::create_directory_symlink("issue", outer / "heft");
+    volume_ = std::make_shared<DirectoryVolume>((outer / "heft").string(), GetParam());
+  }
+
+  std::optional<std::string> Read(const VolumePath& path, int& error) {
+    std::unique_ptr<VolumeFile> file = volume_->Open(path, error);
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char buffer[256];
+    for (std::ptrdiff_t got; (got = file->Read(buffer, sizeof buffer)) > 0;) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+  }
+
+  TempDirectory outer_;
+  std::shared_ptr<DirectoryVolume> volume_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Lookups, DirectoryVolumeLinksTest,
+                         ::testing::Values(DirectoryVolume::Lookup::Kernel, DirectoryVolume::Lookup::Walk), LookupName);
+
+TEST_P(DirectoryVolumeLinksTest, OpensWhatStaysInsideAndNothingElse) {
+  struct Case {
+    VolumePath path;
+    std::optional<std::string> bytes;  // nothing: missing
+  };
+  const std::vector<Case> cases = {
+      {{"INHALT.TXT"}, "inhalt"},
+      {{"LINK.TXT"}, "inhalt"},
+      {{"CHAIN.TXT"}, "inhalt"},
+      {{"SUB", "UP.TXT"}, "inhalt"},
+      {{"SUB", "BACK", "SUB", "ARTIKEL.TXT"}, "artikel"},
+      {{"GEHEIM.TXT"}, std::nullopt},
+      {{"PASSWD.TXT"}, std::nullopt},
+      {{"SUB", "DEEP.TXT"}, std::nullopt},
+      {{"ROUND.TXT"}, std::nullopt},
+      {{"DRINABS.TXT"}, std::nullopt},
+      {{"ENV.TXT"}, std::nullopt},
+      {{"DLINK", "SECRET.TXT"}, std::nullopt},
+      {{"DREL", "SECRET.TXT"}, std::nullopt},
+      {{"UP", "OUT.TXT"}, std::nullopt},
+      {{"UP", "issue", "INHALT.TXT"}, std::nullopt},
+      {{"..", "OUT.TXT"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.path));
+    int error = -1;
+    EXPECT_EQ(Read(c.path, error), c.bytes);
+    EXPECT_EQ(error, c.bytes ? 0 : volume_error::NotFound);
+  }
+}
+
+TEST_P(DirectoryVolumeLinksTest, ListsLinksOutAsNeitherFileNorDirectory) {
+  EXPECT_EQ(Kinds(volume_->List({})),
+            (std::vector<std::string>{"CHAIN.TXT file", "DLINK other", "DREL other", "DRINABS.TXT other",
+                                      "ENV.TXT other", "GEHEIM.TXT other", "INHALT.TXT file", "LINK.TXT file",
+                                      "PASSWD.TXT other", "ROUND.TXT other", "SUB dir", "UP other"}));
+  EXPECT_EQ(Kinds(volume_->List({"SUB"})),
+            (std::vector<std::string>{"ARTIKEL.TXT file", "BACK dir", "DEEP.TXT other", "UP.TXT file"}));
+  EXPECT_EQ(Kinds(volume_->List({"SUB", "BACK"})), Kinds(volume_->List({})));
+  for (const VolumePath& away : {VolumePath{"DLINK"}, VolumePath{"DREL"}, VolumePath{"UP"}, VolumePath{".."}}) {
+    SCOPED_TRACE(Shown(away));
+    EXPECT_EQ(volume_->List(away), nullptr);
+  }
+}
+
+TEST_P(DirectoryVolumeLinksTest, DosFindsNothingOutsideThroughAnyName) {
+  const Dos dos(volume_, {});
+  struct Case {
+    const char* name;
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"C*.TXT", true},            {"SUB\\BACK\\I*.TXT", true}, {"SUB\\U*.*", true},
+      {"G*.TXT", false},           {"P*.*", false},             {"E??.TXT", false},
+      {"R*.TXT", false},           {"DR*.TXT", false},          {"SUB\\DE*.TXT", false},
+      {"DLINK\\*.TXT", false},     {"DREL\\SECRET.TXT", false}, {"UP\\*.TXT", false},
+      {"UP\\ISSUE\\*.TXT", false}, {"..\\OUT.TXT", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dos.FindFirst(c.name), c.found);
+  }
+}
+
+}  // namespace
+}  // namespace magazin
