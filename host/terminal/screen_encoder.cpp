@@ -12,6 +12,7 @@
 
 #include "core/look.h"
 #include "display/stand_ins.h"
+#include "host/terminal/viewport.h"
 
 namespace magazin {
 
@@ -825,8 +826,10 @@ std::string EncodeFrame(const ScreenFrame* previous, const ScreenFrame& next, co
 
 std::string EncodeTooSmall(int columns, int rows, const TerminalCaps& caps) {
   std::string have = std::to_string(columns) + (caps.utf8 ? " × " : " x ") + std::to_string(rows);
-  std::string text = caps.utf8 ? "Das Fenster ist zu klein: 80 × 28 nötig, " + have + " vorhanden."
-                               : "Das Fenster ist zu klein: 80 x 28 noetig, " + have + " vorhanden.";
+  // The smallest terminal that shows the screen, in a window of its rows.
+  const std::string needed = std::to_string(ScreenColumns) + (caps.utf8 ? " × " : " x ") + std::to_string(WindowMinimumRows);
+  std::string text = caps.utf8 ? "Das Fenster ist zu klein: " + needed + " nötig, " + have + " vorhanden."
+                               : "Das Fenster ist zu klein: " + needed + " noetig, " + have + " vorhanden.";
   std::vector<std::string> lines = Wrap(text, std::max(columns, 1));
   std::string out = "\x1b[0m\x1b[2J";
   const int top = std::max((rows - static_cast<int>(lines.size())) / 2, 0);

@@ -15,7 +15,7 @@ TEST(ScreenTextTest, MessagesInAsciiSpellOutWhatAsciiLacks) {
   const std::vector<Case> cases = {
       {"Sektorbote 4/94 - Das Diskmagazin für Tüftler", "Sektorbote 4/94 - Das Diskmagazin fuer Tueftler"},
       {"Größe, Übung, Ärger, Öl, daß", "Groesse, Uebung, Aerger, Oel, dass"},
-      {"80 × 28 nötig", "80 x 28 noetig"},
+      {"80 × 20 nötig", "80 x 20 noetig"},
       // Box pieces of both kinds, and the rest of what the glyphs show, by their stand-ins.
       {"┌─┐│└┘ ╔═╗║╚╝ ├┼┤", "+-+|++ +-+|++ +++"},
       {"é ½ « » ° ▒ α", "e / < > o # a"},

@@ -587,11 +587,11 @@ TEST(TerminalScreenEncoderTest, TooSmallTerminalShowsTheSizesNeededAndThere) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {70, 24, true, {"Das Fenster ist zu klein: 80 × 28 nötig, 70 × 24 vorhanden."}},
-      {80, 27, false, {"Das Fenster ist zu klein: 80 x 28 noetig, 80 x 27 vorhanden."}},
-      {30, 10, true, {"Das Fenster ist zu klein: 80 ×", "28 nötig, 30 × 10 vorhanden."}},
+      {70, 24, true, {"Das Fenster ist zu klein: 80 × 20 nötig, 70 × 24 vorhanden."}},
+      {80, 19, false, {"Das Fenster ist zu klein: 80 x 20 noetig, 80 x 19 vorhanden."}},
+      {30, 10, true, {"Das Fenster ist zu klein: 80 ×", "20 nötig, 30 × 10 vorhanden."}},
       // Words longer than the terminal is wide are cut.
-      {8, 12, true, {"Das", "Fenster", "ist zu", "klein:", "80 × 28", "nötig, 8", "× 12", "vorhande", "n."}},
+      {8, 12, true, {"Das", "Fenster", "ist zu", "klein:", "80 × 20", "nötig, 8", "× 12", "vorhande", "n."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.columns << " x " << c.rows);

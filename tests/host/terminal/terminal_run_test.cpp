@@ -350,10 +350,10 @@ TEST(TerminalRunTest, ResizingShowsTheNoticeOrTheScreenCentred) {
 
   run.Resize(70, 24);
   EXPECT_TRUE(run.WaitUntil([&] {
-    return run.screen.Contains("Das Fenster ist zu klein: 80 × 28 nötig, 70 × 24 vorhanden.");
+    return run.screen.Contains("Das Fenster ist zu klein: 80 × 20 nötig, 70 × 24 vorhanden.");
   })) << run.screen.Picture();
   run.Resize(80, 19);
-  EXPECT_TRUE(run.WaitUntil([&] { return run.screen.Contains("80 × 28 nötig, 80 × 19 vorhanden."); }))
+  EXPECT_TRUE(run.WaitUntil([&] { return run.screen.Contains("80 × 20 nötig, 80 × 19 vorhanden."); }))
       << run.screen.Picture();
   run.Resize(120, 40);
   EXPECT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, menu, 120, 40); })) << Expectation(menu, run);
