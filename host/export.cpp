@@ -108,7 +108,7 @@ std::string StyleSheet() {
          "ul{list-style:none;padding:0;margin:0}\n"
          "li{margin:0;padding:0 .3em}\n"
          "a{color:" + entry + "}\n"
-         "a:hover,a:focus{background:" + selected + ";outline:none}\n"
+         "a:hover,a:focus{background:" + selected + "}\n"
          ".fehlt{color:" + missing + "}\n"
          ".trenner{overflow:hidden;white-space:nowrap}\n"
          "pre{margin:0;padding:.3em 1ch;border:1px solid " + frame + ";overflow-x:auto;max-width:78ch}\n";

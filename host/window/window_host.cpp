@@ -89,7 +89,8 @@ bool WindowHost::CreateTextures() {
   sharp_texture_ = nullptr;
   sharp_size_ = {};
   if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
-  picture_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, PictureWidth,
+  // In the format the renderers draw in themselves, so that neither converts the pixels again.
+  picture_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, PictureWidth,
                                        PictureHeight);
   if (picture_texture_ == nullptr) return false;
   SDL_SetTextureScaleMode(picture_texture_, SDL_ScaleModeNearest);
@@ -255,11 +256,8 @@ void WindowHost::Present(Machine& machine) {
   const DisplayStamp stamp = machine.Stamp();
   if (stamp != shown_stamp_) {
     // Only the scan lines of cells that changed are drawn and go up to the texture.
-    const Picture& picture = shown_.Pixels();
     for (const PixelRows& rows : shown_.Update(machine)) {
-      const SDL_Rect rect{0, rows.first, PictureWidth, rows.count};
-      SDL_UpdateTexture(picture_texture_, &rect, &picture.pixels[static_cast<std::size_t>(rows.first) * PictureWidth],
-                        PictureWidth * static_cast<int>(sizeof(Rgb)));
+      Upload(rows);
       redraw_ = true;
     }
     shown_stamp_ = stamp;
@@ -269,6 +267,22 @@ void WindowHost::Present(Machine& machine) {
   redraw_ = false;
   Draw();
   if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) SDL_ShowWindow(window_);
+}
+
+void WindowHost::Upload(const PixelRows& rows) {
+  const SDL_Rect rect{0, rows.first, PictureWidth, rows.count};
+  void* locked = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(picture_texture_, &rect, &locked, &pitch) != 0) return;
+  const Picture& picture = shown_.Pixels();
+  for (int y = 0; y < rows.count; ++y) {
+    const Rgb* from = &picture.pixels[static_cast<std::size_t>(rows.first + y) * PictureWidth];
+    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked) + static_cast<std::ptrdiff_t>(y) * pitch);
+    for (int x = 0; x < PictureWidth; ++x) {
+      to[x] = static_cast<std::uint32_t>(from[x].red) << 16 | static_cast<std::uint32_t>(from[x].green) << 8 | from[x].blue;
+    }
+  }
+  SDL_UnlockTexture(picture_texture_);
 }
 
 void WindowHost::Draw() {
@@ -292,8 +306,11 @@ void WindowHost::Draw() {
     }
   }
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer_);
+  // Black beside the picture; where it covers the drawable, nothing of the last frame is left.
+  if (viewport_.x > 0 || viewport_.y > 0 || viewport_.w < output.w || viewport_.h < output.h) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, shown, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }

@@ -62,6 +62,7 @@ class WindowHost : public SessionHost {
   void HandleMouse(Machine& machine, int x_window, int y_window, std::uint8_t sdl_button, bool down);
   void HandleWheel(const Machine& machine, const SDL_MouseWheelEvent& wheel);
   void Present(Machine& machine);
+  void Upload(const PixelRows& rows);
   void Draw();
   void UpdateTitle(const Machine& machine);
   void ToggleFullscreen();
@@ -70,7 +71,7 @@ class WindowHost : public SessionHost {
   bool sdl_started_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* picture_texture_ = nullptr;  // 720 x 400, shown by nearest neighbour
+  SDL_Texture* picture_texture_ = nullptr;  // 720 x 400, shown by nearest neighbour, as ShownPicture has it
   SDL_Texture* sharp_texture_ = nullptr;    // with --aspect: the picture at whole factors
   Size sharp_size_{};
 
