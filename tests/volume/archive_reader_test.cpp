@@ -189,6 +189,25 @@ TEST(ArchiveReaderTest, CdRomImagesAndCabinetsListAndReadTheFiles) {
   }
 }
 
+// Blocks libarchive cannot read, which it would pass over into a crash: refused before.
+TEST(ArchiveReaderTest, CabinetsWithUnsoundBlocksAreDamaged) {
+  const std::string sound = Cabinet(KleinFiles());
+  const std::size_t block = sound.size() - [&] {
+    std::size_t data = 0;
+    for (const auto& [name, bytes] : KleinFiles()) data += bytes.size();
+    return data + 8;
+  }();
+  std::string too_big = sound;  // unpacked larger than a block holds
+  too_big.replace(block + 6, 2, Le16(40000));
+  std::string unequal = sound;  // a stored block unpacking to other than its bytes
+  unequal.replace(block + 6, 2, Le16(3));
+  const std::string cut = sound.substr(0, sound.size() - 5);
+  for (const std::string& bytes : {too_big, unequal, cut}) {
+    ReadResult read = ReadLibarchive(SourceOf(bytes), "HEFT.CAB");
+    EXPECT_EQ(MessageOf(read), "Das Archiv HEFT.CAB ist beschädigt: seine Datenblöcke sind nicht lesbar.");
+  }
+}
+
 TEST(ArchiveReaderTest, BytesNoArchiveFormatTakesAreLeftToOthers) {
   const std::string cases[] = {
       "",
