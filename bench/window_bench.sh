@@ -38,11 +38,12 @@ mkdir -p "$work/artikel" "$work/menu"
 printf 'Langer Artikel\r\n\r\nLANG.TXT Zweitausend Zeilen\r\n' > "$work/artikel/MAGAZIN.INI"
 # Each line the text of the one before, moved on by seven letters: a scroll changes nearly every cell.
 awk 'BEGIN {
-  t = "Der Artikel erzaehlt von Disketten, Modems und langen Naechten vor dem Bildschirm, als jedes Byte zaehlte und man Programme noch abtippte. "
+  t = "Der Artikel erzaehlt von Disketten, Modems und langen Naechten vor dem Bildschirm, "
+  t = t "als jedes Byte zaehlte und man Programme noch abtippte. "
   t = t t
   for (i = 1; i <= 2000; i++) printf "%04d %s\r\n", i, substr(t, (i * 7) % 140 + 1, 70)
 }' > "$work/artikel/LANG.TXT"
-awk 'BEGIN { printf "Langes Inhaltsverzeichnis\r\n\r\n"; for (i = 1; i <= 100; i++) printf "A.TXT Artikel Nummer %03d\r\n", i }' \
+awk 'BEGIN { printf "Inhalt\r\n\r\n"; for (i = 1; i <= 100; i++) printf "A.TXT Artikel Nummer %03d\r\n", i }' \
   > "$work/menu/MAGAZIN.INI"
 printf 'Text\r\n' > "$work/menu/A.TXT"
 
@@ -98,34 +99,32 @@ one_run() {  # program and its arguments
   echo $(((after - before) * 1000 / ticks))
 }
 
-best_of_runs() {  # program and its arguments
-  best=""
-  i=0
-  while [ "$i" -lt "$runs" ]; do
-    took=$(one_run "$@")
-    if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
-    i=$((i + 1))
-  done
-  echo "$best"
+smaller() {  # a b: the smaller, the first if there is no second
+  if [ -z "$2" ] || [ "$1" -lt "$2" ]; then echo "$1"; else echo "$2"; fi
 }
 
 ratio() {  # ms: as a multiple of the floor's
   awk -v a="$1" -v b="$floor_ms" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 }
 
-printf '%s Tasten, %s ms auseinander; Prozessorzeit in ms, die beste von %s Läufen, und das Vielfache\n' "$keys" "$delay_ms" "$runs"
-printf 'des minimalen SDL-Programms (Ziel: höchstens 1.10)\n\n'
+printf '%s Tasten, %s ms auseinander; Prozessorzeit in ms, die beste von %s Läufen, und das\n' \
+  "$keys" "$delay_ms" "$runs"
+printf 'Vielfache des minimalen SDL-Programms (Ziel: höchstens 1.10)\n\n'
 printf '| Fenster | minimales SDL-Programm | Artikel, eine Zeile je Taste | Menü, ein Eintrag je Taste |\n'
 printf '|---|---|---|---|\n'
+# The three runs take turns, so that what else the machine does meanwhile falls on each alike.
 for size in 1440x800 720x400; do
-  first=none
-  typed=$down_keys
-  floor_ms=$(best_of_runs "$floor")
-  typed=$menu_keys
-  menu_ms=$(best_of_runs "$window" "$work/menu")
-  first=Return
-  typed=$down_keys
-  article_ms=$(best_of_runs "$window" "$work/artikel")
+  floor_ms="" menu_ms="" article_ms=""
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    first=none typed=$down_keys
+    floor_ms=$(smaller "$(one_run "$floor")" "$floor_ms")
+    typed=$menu_keys
+    menu_ms=$(smaller "$(one_run "$window" "$work/menu")" "$menu_ms")
+    first=Return typed=$down_keys
+    article_ms=$(smaller "$(one_run "$window" "$work/artikel")" "$article_ms")
+    i=$((i + 1))
+  done
   printf '| %s | %s | %s (%s) | %s (%s) |\n' "$size" "$floor_ms" "$article_ms" "$(ratio "$article_ms")" \
     "$menu_ms" "$(ratio "$menu_ms")"
 done

@@ -48,15 +48,17 @@ void DrawCells(const Machine& machine, const Colours& colours, Picture& picture,
     const std::uint16_t word = ShownCellWord(machine, row + 1, column + 1);
     const int code = word & 0xFF;
     const int attribute = word >> 8;
-    const Rgb foreground = colours[static_cast<std::size_t>(attribute & 15)];
-    const Rgb background = colours[static_cast<std::size_t>((attribute >> 4) & 7)];
-    const bool repeats_eighth = code >= 0xC0 && code <= 0xDF;
+    // Picked by the glyph's bit rather than branched on: the bits follow no pattern a processor
+    // could guess.
+    const Rgb shown[2] = {colours[static_cast<std::size_t>((attribute >> 4) & 7)],
+                          colours[static_cast<std::size_t>(attribute & 15)]};
+    const int ninth_bit = code >= 0xC0 && code <= 0xDF ? 1 : 0;
     for (int line = 0; line < height; ++line) {
-      const std::uint8_t bits = bios.Font()[static_cast<std::size_t>(code * FontStride + line)];
+      const int bits = bios.Font()[static_cast<std::size_t>(code * FontStride + line)];
       Rgb* out = &picture.pixels[static_cast<std::size_t>(row * height + line) * PictureWidth +
                                  static_cast<std::size_t>(column * CellWidth)];
-      for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? foreground : background;
-      out[8] = repeats_eighth && (bits & 1) ? foreground : background;
+      for (int x = 0; x < 8; ++x) out[x] = shown[(bits >> (7 - x)) & 1];
+      out[8] = shown[bits & ninth_bit];
     }
   }
 }

@@ -56,6 +56,15 @@ std::optional<Cell> CellAt(int x_window, int y_window, Size window, Size output,
   return Cell{std::min(y_picture / char_height + 1, rows), x_picture / CellWidth + 1};
 }
 
+Size CappedWindowSize(Size window, Size pixels) {
+  // Through the drawable's pixels a window point has (more than one with HiDPI).
+  auto capped = [](int window_side, int pixel_side) {
+    if (pixel_side <= MaxDrawableSide || window_side <= 0) return window_side;
+    return std::max(1, static_cast<int>(std::int64_t{window_side} * MaxDrawableSide / pixel_side));
+  };
+  return {capped(window.w, pixels.w), capped(window.h, pixels.h)};
+}
+
 Size StartWindowSize(Size usable, bool aspect) {
   const Size twice = aspect ? Size{(4 * 2 * PictureHeight + 1) / 3, 2 * PictureHeight}
                             : Size{2 * PictureWidth, 2 * PictureHeight};

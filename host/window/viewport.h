@@ -33,6 +33,14 @@ struct Cell {
 std::optional<Cell> CellAt(int x_window, int y_window, Size window, Size output, const Viewport& viewport,
                            int char_height);
 
+// The longest side a drawable may have: the picture at 8192 pixels is over eleven times its size,
+// and a frame that large takes 256 MB already; past it the window is shrunk.
+inline constexpr int MaxDrawableSide = 8192;
+
+// The size, in the window's own coordinates, of a window now `window` big with a drawable of
+// `pixels`, at which no side of the drawable passes MaxDrawableSide; `window` where it fits.
+Size CappedWindowSize(Size window, Size pixels);
+
 // The window's first size: twice the picture where the usable part of the display has room,
 // else once; 4:3 as a VGA monitor shows it with `aspect`.
 Size StartWindowSize(Size usable, bool aspect);

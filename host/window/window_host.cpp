@@ -2,14 +2,17 @@
 #include "host/window/window_host.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "core/look.h"
+#include "host/screen_text.h"
 #include "host/wheel.h"
 #include "host/window/key_map.h"
 #include "host/window/quiet_stderr.h"
 #include "host/window/window_manager.h"
 #include "platform/code_page_437.h"
+#include "platform/program_end.h"
 
 namespace magazin {
 
@@ -36,6 +39,8 @@ std::unique_ptr<WindowHost> WindowHost::Open(WindowOptions options, std::string&
     failure = host->Create();
   }
   if (!failure.empty()) return nullptr;
+  // Once standard error is back: the watch keeps it for a message of its own.
+  WatchDisplay(host->window_, host->display_name_);
   return host;
 }
 
@@ -74,6 +79,8 @@ std::string WindowHost::Create() {
   if (window_ == nullptr) return NoWindow + ("Auf der Anzeige " + display_name_ + " lässt sich kein Fenster öffnen.");
   const Size smallest = StartWindowSize({}, options_.aspect);
   SDL_SetWindowMinimumSize(window_, smallest.w, smallest.h);
+  // For the window managers that keep to it; where none does, KeepWithinCap shrinks it back.
+  SDL_SetWindowMaximumSize(window_, MaxDrawableSide, MaxDrawableSide);
 
   if (!options_.software_renderer) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -103,6 +110,8 @@ bool WindowHost::CreateTextures() {
 WindowHost::~WindowHost() { Restore(); }
 
 void WindowHost::Restore() {
+  // What was on a display that went away went with it; asking that display to free it could hang.
+  if (lost_ != DisplayLoss::Nothing) return;
   const QuietStderr quiet;
   if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
   if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
@@ -119,14 +128,23 @@ void WindowHost::Poll(Machine& machine, PollKind kind) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(machine, event);
   for (;;) {
+    TakeLoss();
     pacer_.Hand(machine, kind);
-    Present(machine);
+    // A frame only once the program has taken all that came, and is about to sleep: a storm of
+    // keys costs the frames the eye can see, not one a key.
     if (!pacer_.MayWait(machine, kind)) break;
-    if (options_.before_wait) options_.before_wait(machine);
-    if (SDL_WaitEvent(&event) == 0) {
-      // The event queue failed: back to the program, without spinning on it.
-      SDL_Delay(10);
-      break;
+    if (TakeArrived(machine)) continue;
+    if (const Uint32 wait_ms = FrameWait(machine); wait_ms > 0) {
+      // Too soon after the last frame: it is shown when its time comes, unless more arrives first.
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) == 0) continue;
+    } else {
+      Present(machine);
+      if (options_.before_wait) options_.before_wait(machine);
+      if (SDL_WaitEvent(&event) == 0) {
+        // The event queue failed: back to the program, without spinning on it.
+        SDL_Delay(10);
+        break;
+      }
     }
     Handle(machine, event);
     while (SDL_PollEvent(&event) != 0) Handle(machine, event);
@@ -158,6 +176,7 @@ std::optional<std::string> WindowHost::NextIssue() {
 }
 
 void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
+  NoteDisplayEvent(event);
   switch (event.type) {
     case SDL_QUIT:
       quitting_ = true;
@@ -199,6 +218,7 @@ void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
         held_buttons_ = 0;
         pacer_.AddMouse(x_driver_, y_driver_, 0);
       }
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepWithinCap();
       redraw_ = true;
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -253,6 +273,7 @@ void WindowHost::HandleWheel(const Machine& machine, const SDL_MouseWheelEvent& 
 }
 
 void WindowHost::Present(Machine& machine) {
+  if (lost_ != DisplayLoss::Nothing) return;
   const DisplayStamp stamp = machine.Stamp();
   if (stamp != shown_stamp_) {
     // Only the scan lines of cells that changed are drawn and go up to the texture.
@@ -266,6 +287,8 @@ void WindowHost::Present(Machine& machine) {
   if (!redraw_) return;
   redraw_ = false;
   Draw();
+  last_frame_ms_ = SDL_GetTicks64();
+  if (options_.frames_presented != nullptr) ++*options_.frames_presented;
   if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) SDL_ShowWindow(window_);
 }
 
@@ -277,9 +300,10 @@ void WindowHost::Upload(const PixelRows& rows) {
   const Picture& picture = shown_.Pixels();
   for (int y = 0; y < rows.count; ++y) {
     const Rgb* from = &picture.pixels[static_cast<std::size_t>(rows.first + y) * PictureWidth];
-    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked) + static_cast<std::ptrdiff_t>(y) * pitch);
+    auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked) + std::ptrdiff_t{y} * pitch);
     for (int x = 0; x < PictureWidth; ++x) {
-      to[x] = static_cast<std::uint32_t>(from[x].red) << 16 | static_cast<std::uint32_t>(from[x].green) << 8 | from[x].blue;
+      const Rgb& pixel = from[x];
+      to[x] = std::uint32_t{pixel.red} << 16 | std::uint32_t{pixel.green} << 8 | pixel.blue;
     }
   }
   SDL_UnlockTexture(picture_texture_);
@@ -354,6 +378,56 @@ void WindowHost::ToggleFullscreen() {
   SDL_SetWindowPosition(window_, display.x, display.y);
   SDL_SetWindowSize(window_, display.w, display.h);
   SDL_RaiseWindow(window_);
+}
+
+}  // namespace magazin
+
+namespace magazin {
+
+void WindowHost::TakeLoss() {
+  if (lost_ != DisplayLoss::Nothing) return;
+  lost_ = Lost();
+  if (lost_ == DisplayLoss::Display) throw ProgramEnd{ExitUsage};
+  if (lost_ == DisplayLoss::Window) {
+    // As the close symbol of a window manager: the program is led out and prints its title.
+    quitting_ = true;
+    dropped_.reset();
+    pacer_.Close();
+  }
+}
+
+void WindowHost::KeepWithinCap() {
+  Size window, pixels;
+  SDL_GetWindowSize(window_, &window.w, &window.h);
+  SDL_GetWindowSizeInPixels(window_, &pixels.w, &pixels.h);
+  const Size capped = CappedWindowSize(window, pixels);
+  // Before the next frame: the renderer makes its buffers as big as the window is then.
+  if (capped.w != window.w || capped.h != window.h) SDL_SetWindowSize(window_, capped.w, capped.h);
+}
+
+bool WindowHost::TakeArrived(Machine& machine) {
+  SDL_Event event;
+  bool arrived = false;
+  while (SDL_PollEvent(&event) != 0) {
+    Handle(machine, event);
+    arrived = true;
+  }
+  return arrived;
+}
+
+Uint32 WindowHost::FrameWait(const Machine& machine) const {
+  if (!redraw_ && machine.Stamp() == shown_stamp_) return 0;
+  SDL_DisplayMode mode{};
+  const int hertz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  const Uint64 frame_ms = static_cast<Uint64>((1000 + hertz - 1) / hertz);
+  const Uint64 since_ms = SDL_GetTicks64() - last_frame_ms_;
+  return since_ms >= frame_ms || last_frame_ms_ == 0 ? 0 : static_cast<Uint32>(frame_ms - since_ms);
+}
+
+bool WindowHost::WriteEnd(const Machine& /*machine*/) {
+  if (lost_ != DisplayLoss::Display) return true;
+  std::cerr << LocaleText("magazin: " + DisplayLostMessage(display_name_) + "\n") << std::flush;
+  return false;
 }
 
 }  // namespace magazin

@@ -12,6 +12,7 @@
 #include "host/input_pacer.h"
 #include "host/session.h"
 #include "host/window/display_choice.h"
+#include "host/window/display_loss.h"
 #include "host/window/shown_picture.h"
 #include "host/window/viewport.h"
 #include "platform/machine.h"
@@ -27,6 +28,8 @@ struct WindowOptions {
   // When set, a file or folder dropped onto the window is opened in place of the running issue
   // if this finds nothing wrong with it; otherwise its German message is shown in a box.
   std::function<std::string(const std::string&)> check_dropped;
+  // When set, counted up each time a frame is presented.
+  int* frames_presented = nullptr;
 };
 
 class WindowHost : public SessionHost {
@@ -38,6 +41,8 @@ class WindowHost : public SessionHost {
   ~WindowHost() override;
   // Closes the window and leaves SDL; the host does nothing more after it.
   void Restore() override;
+  // Says in German when the display went away during the run; the status is then 2.
+  bool WriteEnd(const Machine& machine) override;
   std::optional<std::string> NextIssue() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -66,6 +71,15 @@ class WindowHost : public SessionHost {
   void Draw();
   void UpdateTitle(const Machine& machine);
   void ToggleFullscreen();
+  // Ends the run when the display went away, leads the program out when the window did.
+  void TakeLoss();
+  // Shrinks a window grown past what its drawable may be.
+  void KeepWithinCap();
+  // Hands the program what arrived since; whether anything had.
+  bool TakeArrived(Machine& machine);
+  // Milliseconds until a changed screen may be shown, at most one frame a display refresh; 0
+  // when it may be now, or when nothing changed.
+  Uint32 FrameWait(const Machine& machine) const;
 
   WindowOptions options_;
   bool sdl_started_ = false;
@@ -93,6 +107,8 @@ class WindowHost : public SessionHost {
   bool quitting_ = false;
   std::uint16_t held_buttons_ = 0;  // as the window reported them, pressed over the picture
   int x_driver_ = 0, y_driver_ = 0;  // the cell the pointer was last over, in driver units
+  DisplayLoss lost_ = DisplayLoss::Nothing;
+  Uint64 last_frame_ms_ = 0;  // when the last frame was presented, by SDL_GetTicks64
 };
 
 }  // namespace magazin

@@ -31,7 +31,8 @@ TEST(DisplayChoiceTest, DriversComeFromWhatTheEnvironmentNames) {
   };
   for (const Case& c : cases) {
     const DisplayEnvironment& e = c.environment;
-    SCOPED_TRACE("SDL_VIDEODRIVER=" + e.video_driver + " WAYLAND_DISPLAY=" + e.wayland_display + " DISPLAY=" + e.display);
+    SCOPED_TRACE("SDL_VIDEODRIVER=" + e.video_driver + " WAYLAND_DISPLAY=" + e.wayland_display +
+                 " DISPLAY=" + e.display);
     const std::vector<std::string> drivers = VideoDrivers(e);
     EXPECT_EQ(drivers, c.drivers);
     EXPECT_EQ(NoDisplayMessage(e, drivers), c.message);

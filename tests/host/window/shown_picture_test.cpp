@@ -72,7 +72,9 @@ TEST(ShownPictureTest, DrawsOnlyTheCellsThatChangedAndEqualsTheWholeRender) {
   };
   const std::vector<Case> cases = {
       {"nothing", [](Machine&) {}, {}},
-      {"a cell written with the word it has", [](Machine& m) { m.video.WriteWord(CellOffset(5, 5), m.video.ReadWord(CellOffset(5, 5))); }, {}},
+      {"a cell written with the word it has",
+       [](Machine& m) { m.video.WriteWord(CellOffset(5, 5), m.video.ReadWord(CellOffset(5, 5))); },
+       {}},
       {"the text cursor moved", [](Machine& m) { m.bios.SetCursorPosition(10, 10); }, {}},
       {"a DAC entry no colour shows", [](Machine& m) { m.Out(0x3C8, 200); m.Out(0x3C9, 63); }, {}},
       {"one cell", [](Machine& m) { m.video.WriteWord(CellOffset(5, 80), 0x1F41); }, {{line(5), 14}}},
@@ -85,10 +87,19 @@ TEST(ShownPictureTest, DrawsOnlyTheCellsThatChangedAndEqualsTheWholeRender) {
          m.video.WriteWord(CellOffset(10, 1), 0x1F44);
        },
        {{line(3), 28}, {line(10), 14}}},
-      {"the pointer moved, its old and new cell", [](Machine& m) { MovePointer(m, 20, 40); }, {{line(3), 14}, {line(20), 14}}},
-      {"the pointer moved within its cell", [](Machine& m) { MouseRegisters move{0x04, 0, 5, 21}; m.Int33(move); }, {}},
+      {"the pointer moved, its old and new cell",
+       [](Machine& m) { MovePointer(m, 20, 40); },
+       {{line(3), 14}, {line(20), 14}}},
+      {"the pointer moved within its cell",
+       [](Machine& m) {
+         MouseRegisters move{0x04, 0, 5, 21};
+         m.Int33(move);
+       },
+       {}},
       {"the pointer hidden", [](Machine& m) { MouseRegisters hide{0x02}; m.Int33(hide); }, {{line(3), 14}}},
-      {"the cell under the pointer written", [](Machine& m) { m.video.WriteWord(CellOffset(3, 1), 0x2E58); }, {{line(3), 14}}},
+      {"the cell under the pointer written",
+       [](Machine& m) { m.video.WriteWord(CellOffset(3, 1), 0x2E58); },
+       {{line(3), 14}}},
       {"the screen scrolled up a row, the last one kept",
        [](Machine& m) {
          for (int row = 1; row < ScreenRows; ++row) {
@@ -101,7 +112,12 @@ TEST(ShownPictureTest, DrawsOnlyTheCellsThatChangedAndEqualsTheWholeRender) {
       {"a DAC entry a colour shows", [](Machine& m) { m.Out(0x3C8, 1); m.Out(0x3C9, 63); }, whole},
       {"a palette register", [](Machine& m) { m.bios.SetPaletteRegister(2, 0x3F); }, whole},
       {"the border", [](Machine& m) { m.bios.SetBorder(9); }, whole},
-      {"one glyph", [](Machine& m) { std::vector<std::uint8_t> glyph(14, 0xAA); m.bios.LoadUserGlyphs(glyph, 14, 0, 1, 0x41); }, whole},
+      {"one glyph",
+       [](Machine& m) {
+         const std::vector<std::uint8_t> glyph(14, 0xAA);
+         m.bios.LoadUserGlyphs(glyph, 14, 0, 1, 0x41);
+       },
+       whole},
       {"mode 3 set again: 25 rows of 16 lines", [](Machine& m) { m.bios.SetMode3(); }, whole},
   };
   for (const Case& c : cases) {

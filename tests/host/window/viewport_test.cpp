@@ -130,5 +130,24 @@ TEST(ViewportTest, WindowStartsTwiceAsLargeWhereTheDisplayHasRoom) {
   }
 }
 
+// The drawable's sides stop at 8192 pixels, each on its own, through the window's own points.
+TEST(ViewportTest, AWindowPastTheDrawableCapShrinksToIt) {
+  struct Case {
+    Size window, pixels;
+    Size expected;
+  };
+  const Case cases[] = {
+      {{8192, 8192}, {8192, 8192}, {8192, 8192}},     {{8193, 400}, {8193, 400}, {8192, 400}},
+      {{32767, 32767}, {32767, 32767}, {8192, 8192}}, {{720, 32767}, {720, 32767}, {720, 8192}},
+      {{5000, 5000}, {10000, 10000}, {4096, 4096}},  // HiDPI: two pixels a point
+      {{4096, 4096}, {8192, 8192}, {4096, 4096}},     {{0, 0}, {0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Size size = CappedWindowSize(c.window, c.pixels);
+    EXPECT_EQ(size.w, c.expected.w) << c.window.w << "x" << c.window.h << " at " << c.pixels.w << "x" << c.pixels.h;
+    EXPECT_EQ(size.h, c.expected.h) << c.window.w << "x" << c.window.h << " at " << c.pixels.w << "x" << c.pixels.h;
+  }
+}
+
 }  // namespace
 }  // namespace magazin

@@ -440,6 +440,49 @@ TEST_F(WindowHostTest, WindowTitleIsTheIssueTitle) {
   EXPECT_EQ(titles, (std::vector<std::string>{KleinTitle, KleinTitle}));
 }
 
+// Keys that come faster than the eye sees: the program takes them all before a frame is shown,
+// so they cost a few frames, not one a key, and the last frame is the screen they lead to.
+TEST_F(WindowHostTest, AStormOfKeysCostsAFewFrames) {
+  constexpr int Storm = 3000;
+  std::string headless;
+  Batch storm;
+  for (int i = 0; i < Storm; ++i) {
+    const bool home = i % 100 == 99;
+    storm.push_back(KeyDown(home ? SDL_SCANCODE_HOME : SDL_SCANCODE_DOWN));
+    headless += home ? "Home " : "Down ";
+  }
+  int frames = 0;
+  std::vector<std::string> shown;
+  ScriptedWindow script({storm}, [&](WindowHost& host, Machine& machine) {
+    // The pixels on screen at each wait are those of the machine's screen then.
+    Picture picture;
+    RenderPicture(machine, picture);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(PictureWidth) * PictureHeight);
+    SDL_Rect all{0, 0, PictureWidth, PictureHeight};
+    ASSERT_EQ(SDL_RenderReadPixels(host.Renderer(), &all, SDL_PIXELFORMAT_RGB888, pixels.data(), 4 * PictureWidth),
+              0);
+    for (int y = 0; y < PictureHeight; ++y) {
+      for (int x = 0; x < PictureWidth; ++x) {
+        const Rgb& want = picture.At(x, y);
+        const std::uint32_t rgb = std::uint32_t{want.red} << 16 | std::uint32_t{want.green} << 8 | want.blue;
+        if ((pixels[static_cast<std::size_t>(y) * PictureWidth + static_cast<std::size_t>(x)] & 0xFFFFFF) != rgb) {
+          FAIL() << "pixel " << x << "," << y << " is not the screen's at wait " << shown.size();
+        }
+      }
+    }
+    shown.push_back(ScreenText(machine.video));
+  });
+  WindowOptions options = script.Options();
+  options.frames_presented = &frames;
+  std::unique_ptr<WindowHost> host = Open(std::move(options));
+  ASSERT_NE(host, nullptr);
+  WindowRun run = script.Run(*host, Klein, true);
+  EXPECT_EQ(run.status, ExitLeft);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown.back(), HeadlessScreen(headless));
+  // The menu, the storm's end, and the frames of leading the program out.
+  EXPECT_LT(frames, 10);
+}
 
 SDL_Event Drop(const std::string& path) {
   SDL_Event event{};

@@ -237,8 +237,10 @@ class XServer {
     ::close(ready[0]);
     if (!number.empty()) display_ = ":" + number;
   }
-  ~XServer() {
-    if (server_ && server_->Started()) {
+  ~XServer() { End(); }
+  // Ends the server, as when the display a user sits at goes away.
+  void End() {
+    if (server_ && server_->Started() && !server_->Wait(0ms)) {
       ::kill(server_->Pid(), SIGTERM);
       server_->Wait(10s);
     }
@@ -328,6 +330,10 @@ class XClient {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
   bool Connected() const { return display_ != nullptr; }
+  void Destroy(unsigned long window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+  }
 
   // Empty when the window shows `picture` twice its size from (left, top) and black around it;
   // else what differs.
@@ -426,6 +432,79 @@ TEST(WindowProgramTest, TheWheelScrollsAndFullScreenCoversTheDisplayWithoutAWind
   ::kill(window.Pid(), SIGTERM);
   EXPECT_EQ(window.Wait(20s), 0);
   EXPECT_EQ(window.Err(), "");
+}
+
+// However the display or the window goes, the reader ends in its own words: a display that went
+// away with status 2 and one German line, a window destroyed from outside as a close, and a window
+// forced past what it may draw shrinks to it and lives on.
+TEST(WindowProgramTest, EndsInItsOwnWordsWhenTheDisplayOrTheWindowGoes) {
+  std::optional<std::string> xdotool = FindProgram("xdotool");
+  if (!xdotool || !FindProgram("Xvfb")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  Machine reference(MakeMachineConfig(Heft, "magazin", true));
+  InputEvent esc;
+  esc.key = OrdinaryKey(27);
+  HeadlessHost leave({esc});
+  reference.SetHost(&leave);
+  ASSERT_EQ(RunProgramOn(reference), 0);
+  const std::string title = ConsoleText(reference.ConsoleTranscript());
+
+  enum class Way { DisplayEnds, WindowKilled, WindowDestroyed, ForcedHuge };
+  struct Case {
+    Way way;
+    const char* name;
+  };
+  const Case cases[] = {
+      {Way::DisplayEnds, "the X server ends"},
+      {Way::WindowKilled, "xdotool windowkill"},
+      {Way::WindowDestroyed, "XDestroyWindow from another client"},
+      {Way::ForcedHuge, "resized to 32767 x 32767"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const std::vector<std::string> x11 = {"DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", WithoutLeakCheck()};
+    Child window({MAGAZIN_WINDOW_PROGRAM, Heft}, Environment(x11));
+    ASSERT_TRUE(window.Started());
+    Finished found = RunToEnd({"/usr/bin/timeout", "20", *xdotool, "search", "--sync", "--onlyvisible", "--pid",
+                               std::to_string(window.Pid())},
+                              x11);
+    ASSERT_EQ(found.status, 0) << found.err;
+    const std::string id = found.out.substr(0, found.out.find('\n'));
+    switch (c.way) {
+      case Way::DisplayEnds:
+        server.End();
+        break;
+      case Way::WindowKilled:
+        EXPECT_EQ(RunToEnd({*xdotool, "windowkill", id}, x11).status, 0);
+        break;
+      case Way::WindowDestroyed: {
+        XClient client(server.Display());
+        ASSERT_TRUE(client.Connected());
+        client.Destroy(std::stoul(id));
+        break;
+      }
+      case Way::ForcedHuge: {
+        EXPECT_EQ(RunToEnd({*xdotool, "windowsize", id, "32767", "32767"}, x11).status, 0);
+        std::string geometry;
+        for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+          geometry = RunToEnd({*xdotool, "getwindowgeometry", id}, x11).out;
+          if (geometry.find("Geometry: 8192x8192") != std::string::npos) break;
+          std::this_thread::sleep_for(50ms);
+        }
+        EXPECT_NE(geometry.find("Geometry: 8192x8192"), std::string::npos) << geometry;
+        // Still drawing: a key moves the selection, and the window lives to be closed.
+        EXPECT_EQ(RunToEnd({*xdotool, "key", "--window", id, "Down"}, x11).status, 0);
+        ::kill(window.Pid(), SIGTERM);
+        break;
+      }
+    }
+    const bool display_gone = c.way == Way::DisplayEnds;
+    EXPECT_EQ(window.Wait(20s), display_gone ? 2 : 0);
+    EXPECT_EQ(window.Out(), display_gone ? "" : title);
+    const std::string lost = "magazin: Die Verbindung zur Anzeige " + server.Display() + " ist abgebrochen.\n";
+    EXPECT_EQ(window.Err(), display_gone ? lost : "");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// The window's display watched for going away, through Xlib's error handlers; built where Xlib is.
+#include "host/window/display_loss.h"
+
+#include <SDL_syswm.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "host/screen_text.h"
+#include "platform/program_end.h"
+
+// Last: Xlib's macros (None, Bool, Status) would otherwise rename what the headers above declare.
+#include <X11/Xlib.h>
+
+namespace magazin {
+
+namespace {
+
+// Xlib's handlers are the process's, not a display's: the state they note is too.
+struct Watched {
+  bool active = false;
+  unsigned long window = 0;  // the X window's id
+  std::string display_name;
+  Uint32 wake_event = 0;    // pushed when the connection breaks, so that SDL_WaitEvent returns
+  bool window_destroyed = false;
+  bool connection_broken = false;
+  DisplayLoss settled = DisplayLoss::Nothing;  // once the broken connection has been looked into
+  int stderr_fd = -1;                       // standard error as it was when the watch began
+  std::string lost_text;                    // written when the process has to end in the handler
+};
+
+Watched watched;
+
+// Errors of single requests (a window already destroyed, say) are no reason to end; Xlib's own
+// handler would print them and exit.
+int NoteError(Display*, XErrorEvent* error) {
+  if ((error->error_code == BadWindow || error->error_code == BadDrawable) && error->resourceid == watched.window) {
+    watched.window_destroyed = true;
+  }
+  return 0;
+}
+
+int NoteBrokenConnection(Display*) {
+  const bool first = !watched.connection_broken;
+  watched.connection_broken = true;
+#ifdef MAGAZIN_X11_IO_EXIT_HANDLER
+  if (first && watched.wake_event != 0) {
+    SDL_Event event{};
+    event.type = watched.wake_event;
+    SDL_PushEvent(&event);
+  }
+  return 0;
+#else
+  // This Xlib ends the process once the handler returns: the reader ends here, in its own words.
+  static_cast<void>(first);
+  if (watched.stderr_fd >= 0) {
+    const std::string& text = watched.lost_text;
+    [[maybe_unused]] const ssize_t written = ::write(watched.stderr_fd, text.data(), text.size());
+  }
+  ::_exit(ExitUsage);
+#endif
+}
+
+#ifdef MAGAZIN_X11_IO_EXIT_HANDLER
+// Returning keeps the process alive; Xlib takes the connection for dead and sends nothing more.
+void KeepRunning(Display*, void*) {}
+#endif
+
+}  // namespace
+
+void WatchDisplay(SDL_Window* window, const std::string& display_name) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  watched = Watched{};
+  watched.active = true;
+  watched.window = info.info.x11.window;
+  watched.display_name = display_name;
+  watched.wake_event = SDL_RegisterEvents(1);
+  if (watched.wake_event == static_cast<Uint32>(-1)) watched.wake_event = 0;
+  watched.stderr_fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  watched.lost_text = LocaleText("magazin: " + DisplayLostMessage(display_name) + "\n");
+  XSetErrorHandler(NoteError);
+  XSetIOErrorHandler(NoteBrokenConnection);
+#ifdef MAGAZIN_X11_IO_EXIT_HANDLER
+  XSetIOErrorExitHandler(info.info.x11.display, KeepRunning, nullptr);
+#endif
+  // The window's destruction comes as an X event that SDL passes on only as a system event.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void NoteDisplayEvent(const SDL_Event& event) {
+  if (!watched.active || event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr) return;
+  const SDL_SysWMmsg& message = *event.syswm.msg;
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  const XEvent& x_event = message.msg.x11.event;
+  if (x_event.type == DestroyNotify && x_event.xdestroywindow.window == watched.window) {
+    watched.window_destroyed = true;
+  }
+}
+
+DisplayLoss Lost() {
+  if (!watched.active) return DisplayLoss::Nothing;
+  if (watched.connection_broken && watched.settled == DisplayLoss::Nothing) {
+    // Another client may have closed this connection alone (xkill does): the display is still
+    // there when a new connection to it opens.
+    Display* probe = XOpenDisplay(watched.display_name.c_str());
+    watched.settled = probe != nullptr ? DisplayLoss::Window : DisplayLoss::Display;
+    if (probe != nullptr) XCloseDisplay(probe);
+  }
+  if (watched.settled != DisplayLoss::Nothing) return watched.settled;
+  return watched.window_destroyed ? DisplayLoss::Window : DisplayLoss::Nothing;
+}
+
+std::string DisplayLostMessage(const std::string& display_name) {
+  return "Die Verbindung zur Anzeige " + display_name + " ist abgebrochen.";
+}
+
+}  // namespace magazin
