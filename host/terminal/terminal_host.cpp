@@ -250,7 +250,12 @@ void TerminalHost::Present(const Machine& machine) {
     const ScreenKind kind = look::ShowsSearchPrompt(machine.video) ? ScreenKind::SearchPrompt
                             : viewer                               ? ScreenKind::Viewer
                                                                    : ScreenKind::Menu;
-    const ArticleMove move = viewer && !viewer_shown_ ? ArticleMove::Opened : ArticleMove::None;
+    const bool prompt = look::ShowsSearchPrompt(machine.video);
+    // Once the prompt is gone, the found line stands at the top of the article's rows.
+    const ArticleMove move = viewer && !viewer_shown_            ? ArticleMove::Opened
+                             : viewer && prompt_shown_ && !prompt ? ArticleMove::Start
+                                                                  : ArticleMove::None;
+    prompt_shown_ = prompt;
     window_first_ = ChooseWindow(window_first_, rows_, kind, look::SelectedRow(machine.video), move);
   }
   viewer_shown_ = viewer;

@@ -83,6 +83,7 @@ class TerminalHost : public SessionHost {
   bool shown_pointer_ = false;  // whether that frame has the pointer
   int window_first_ = 1;        // the screen's row at the top of a terminal with fewer rows
   bool viewer_shown_ = false;   // the screen last presented was the viewer's
+  bool prompt_shown_ = false;   // and it showed the search prompt
   // The terminal has said where the mouse is since it last lost the focus: till then the
   // driver's pointer is not drawn, as it would stand where the mouse is not.
   bool pointer_known_ = false;
