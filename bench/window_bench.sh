@@ -34,7 +34,9 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # An article of 2000 lines, and a menu of 100 entries.
-mkdir -p "$work/artikel" "$work/menu"
+name=window_bench
+. bench/xvfb.sh
+mkdir -p "$work/artikel"
 printf 'Langer Artikel\r\n\r\nLANG.TXT Zweitausend Zeilen\r\n' > "$work/artikel/MAGAZIN.INI"
 # Each line the text of the one before, moved on by seven letters: a scroll changes nearly every cell.
 awk 'BEGIN {
@@ -43,27 +45,9 @@ awk 'BEGIN {
   t = t t
   for (i = 1; i <= 2000; i++) printf "%04d %s\r\n", i, substr(t, (i * 7) % 140 + 1, 70)
 }' > "$work/artikel/LANG.TXT"
-awk 'BEGIN { printf "Inhalt\r\n\r\n"; for (i = 1; i <= 100; i++) printf "A.TXT Artikel Nummer %03d\r\n", i }' \
-  > "$work/menu/MAGAZIN.INI"
-printf 'Text\r\n' > "$work/menu/A.TXT"
+make_menu_issue "$work/menu"
 
-# The X server writes the display it took to descriptor 3 once it takes clients.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-tries=0
-while [ ! -s "$work/display" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 100 ]; then echo "window_bench: Xvfb startet nicht" >&2; exit 2; fi
-  sleep 0.1
-done
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
-unset WAYLAND_DISPLAY
-ticks=$(getconf CLK_TCK)
-
-cpu_ticks() {  # pid: user and system time so far, in clock ticks
-  sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
-}
+start_xvfb
 
 # Waits until the process has used no processor time for half a second.
 settle() {  # pid

@@ -25,28 +25,11 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-mkdir -p "$work/menu"
-awk 'BEGIN { printf "Inhalt\r\n\r\n"; for (i = 1; i <= 100; i++) printf "A.TXT Artikel Nummer %03d\r\n", i }' \
-  > "$work/menu/MAGAZIN.INI"
-printf 'Text\r\n' > "$work/menu/A.TXT"
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-tries=0
-while [ ! -s "$work/display" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 100 ]; then echo "window_keys: Xvfb startet nicht" >&2; exit 2; fi
-  sleep 0.1
-done
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
-unset WAYLAND_DISPLAY
-ticks=$(getconf CLK_TCK)
+name=window_keys
+. bench/xvfb.sh
+make_menu_issue "$work/menu"
+start_xvfb
 typed=$(awk -v n="$keys" 'BEGIN { for (i = 1; i <= n; i++) printf (i % 100 == 0 ? "Home " : "Down ") }')
-
-cpu_ticks() {  # pid: user and system time so far, in clock ticks
-  sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
-}
 now_ms() { date +%s%3N; }
 
 # One run: milliseconds from the last key to idle, processor milliseconds, milliseconds the sending took.

@@ -7,7 +7,9 @@
 #include <clocale>
 #include <map>
 
+#include "core/look.h"
 #include "display/stand_ins.h"
+#include "platform/code_page_437.h"
 #include "platform/video_memory.h"
 
 namespace magazin {
@@ -58,6 +60,17 @@ bool NamesUtf8(const char* codeset) {
 }
 
 }  // namespace
+
+std::string ShownTitle(const VideoMemory& video) {
+  std::string title;
+  for (int column = look::TitleColumn; column <= ScreenColumns; ++column) {
+    const std::uint8_t code = video.ReadByte(CellOffset(look::TitleRow, column));
+    title += code == 0 ? std::string_view(" ") : Cp437Character(code);
+  }
+  const std::size_t first = title.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return title.substr(first, title.find_last_not_of(' ') - first + 1);
+}
 
 std::string ScreenText(const VideoMemory& video) {
   std::string text;

@@ -13,6 +13,10 @@ class VideoMemory;
 // empty glyphs as blanks; every line ends with a line feed.
 std::string ScreenText(const VideoMemory& video);
 
+// The issue title as the screen's title row shows it, without the blanks around it; empty when
+// the row holds none.
+std::string ShownTitle(const VideoMemory& video);
+
 // What a console transcript (code page 437, CR LF line ends) reads as in UTF-8.
 std::string ConsoleText(const std::string& transcript);
 

@@ -247,10 +247,8 @@ void TerminalHost::Present(const Machine& machine) {
   const TerminalFit fit = FitOf(columns_, rows_);
   const bool viewer = look::ShowsViewer(machine.video);
   if (fit == TerminalFit::Window) {
-    const ScreenKind kind = look::ShowsSearchPrompt(machine.video) ? ScreenKind::SearchPrompt
-                            : viewer                               ? ScreenKind::Viewer
-                                                                   : ScreenKind::Menu;
     const bool prompt = look::ShowsSearchPrompt(machine.video);
+    const ScreenKind kind = prompt ? ScreenKind::SearchPrompt : viewer ? ScreenKind::Viewer : ScreenKind::Menu;
     // Once the prompt is gone, the found line stands at the top of the article's rows.
     const ArticleMove move = viewer && !viewer_shown_            ? ArticleMove::Opened
                              : viewer && prompt_shown_ && !prompt ? ArticleMove::Start

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "core/look.h"
 #include "host/screen_text.h"
 #include "host/wheel.h"
 #include "platform/code_page_437.h"
@@ -49,18 +48,6 @@ EM_JS(void, web_show_text, (const char* text, const char* title), {
 
 // A message about the page's input that does not end the run (an issue that cannot be opened).
 EM_JS(void, web_notice, (const char* text), { Module.magazin.notice(UTF8ToString(text)); });
-
-// The issue title as the screen's first row shows it.
-std::string ShownTitle(const Machine& machine) {
-  std::string title;
-  for (int column = look::TitleColumn; column <= ScreenColumns; ++column) {
-    const std::uint8_t code = machine.video.ReadByte(CellOffset(look::TitleRow, column));
-    title += code == 0 ? std::string_view(" ") : Cp437Character(code);
-  }
-  const std::size_t first = title.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return title.substr(first, title.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 
@@ -144,7 +131,7 @@ void WebHost::Present(const Machine& machine) {
   std::string text = ScreenText(machine.video);
   if (text != shown_text_) {
     shown_text_ = std::move(text);
-    web_show_text(shown_text_.c_str(), ShownTitle(machine).c_str());
+    web_show_text(shown_text_.c_str(), ShownTitle(machine.video).c_str());
   }
 }
 

@@ -5,13 +5,11 @@
 #include <iostream>
 #include <string>
 
-#include "core/look.h"
 #include "host/screen_text.h"
 #include "host/wheel.h"
 #include "host/window/key_map.h"
 #include "host/window/quiet_stderr.h"
 #include "host/window/window_manager.h"
-#include "platform/code_page_437.h"
 #include "platform/program_end.h"
 
 namespace magazin {
@@ -340,13 +338,8 @@ void WindowHost::Draw() {
 }
 
 void WindowHost::UpdateTitle(const Machine& machine) {
-  std::string title;
-  for (int column = look::TitleColumn; column <= ScreenColumns; ++column) {
-    const std::uint8_t code = machine.video.ReadByte(CellOffset(look::TitleRow, column));
-    title += code == 0 ? std::string_view(" ") : Cp437Character(code);
-  }
-  const std::size_t first = title.find_first_not_of(' ');
-  title = first == std::string::npos ? "magazin" : title.substr(first, title.find_last_not_of(' ') - first + 1);
+  std::string title = ShownTitle(machine.video);
+  if (title.empty()) title = "magazin";
   if (title == title_) return;
   title_ = title;
   SDL_SetWindowTitle(window_, title_.c_str());
