@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/start_up.h"
-#include "core/program_state.h"
+#include "program/core/program_state.h"
 #include "platform/text_file.h"
 #include "volume/directory_volume.h"
 

@@ -7,12 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/main_sequence.h"
-#include "core/program_state.h"
-#include "host/rom_font.h"
+#include "program/app/main_sequence.h"
+#include "program/core/program_state.h"
+#include "session/rom_font.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
-#include "viewer/show_article.h"
+#include "program/viewer/show_article.h"
 #include "volume/directory_volume.h"
 
 namespace magazin::bench {

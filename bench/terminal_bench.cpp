@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/session.h"
+#include "session/session.h"
 #include "host/terminal/screen_encoder.h"
 #include "host/terminal/screen_frame.h"
 #include "platform/machine.h"

@@ -24,9 +24,9 @@
 #include <string_view>
 #include <vector>
 
-#include "display/stand_ins.h"
+#include "program/display/stand_ins.h"
 #include "platform/video_memory.h"
-#include "viewer/show_article.h"
+#include "program/viewer/show_article.h"
 
 namespace {
 

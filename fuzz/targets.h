@@ -27,24 +27,24 @@
 #include <variant>
 #include <vector>
 
-#include "app/main_sequence.h"
-#include "core/program_state.h"
+#include "program/app/main_sequence.h"
+#include "program/core/program_state.h"
 #include "host/headless/events.h"
 #include "host/headless/headless_host.h"
-#include "host/rom_font.h"
-#include "host/screen_text.h"
-#include "host/session.h"
+#include "session/rom_font.h"
+#include "session/screen_text.h"
+#include "session/session.h"
 #include "platform/dos_names.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
-#include "volume/archive_reader.h"
-#include "volume/arj_reader.h"
+#include "volume/formats/archive_reader.h"
+#include "volume/formats/arj_reader.h"
 #include "volume/directory_volume.h"
-#include "volume/fat_image.h"
-#include "volume/lha_reader.h"
+#include "volume/formats/fat_image.h"
+#include "volume/formats/lha_reader.h"
 #include "volume/memory_tree.h"
-#include "volume/zip_reader.h"
+#include "volume/formats/zip_reader.h"
 
 namespace magazin::fuzz {
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/rom_font.h"
+#include "session/rom_font.h"
 #include "platform/program_end.h"
 #include "volume/directory_volume.h"
 

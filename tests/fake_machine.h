@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/program_state.h"
+#include "program/core/program_state.h"
 #include "host/headless/headless_host.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"

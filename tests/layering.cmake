@@ -10,7 +10,7 @@
 #   app/                           the start-up and the menu
 #   host/ (its own files)          what every host shares
 #   host/headless/ host/terminal/ host/window/ host/web/
-#                                  one host each; none includes another, and only host/main.cpp
+#                                  one host each; none includes another, and only cli/main.cpp
 #                                  (which picks the host) includes the headless and terminal ones
 # Tests, benchmarks and fuzz targets may include anything.
 
@@ -70,7 +70,7 @@ foreach(source ${sources})
       set(wrong TRUE)
     endif()
     # The shared host files include a host's folder only where main picks the host.
-    if(from STREQUAL "host" AND to MATCHES "^host/(headless|terminal)$" AND source STREQUAL "host/main.cpp")
+    if(from STREQUAL "host" AND to MATCHES "^host/(headless|terminal)$" AND source STREQUAL "cli/main.cpp")
       set(wrong FALSE)
     endif()
     if(wrong)

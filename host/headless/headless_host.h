@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/headless/events.h"
-#include "host/input_pacer.h"
+#include "session/input_pacer.h"
 #include "platform/machine.h"
 
 namespace magazin {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/options.h"
+#include "session/options.h"
 #include "host/terminal/screen_encoder.h"
 
 namespace magazin {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/look.h"
-#include "display/stand_ins.h"
+#include "program/core/look.h"
+#include "program/display/stand_ins.h"
 #include "host/terminal/viewport.h"
 
 namespace magazin {

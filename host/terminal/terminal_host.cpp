@@ -10,11 +10,11 @@
 #include <csignal>
 #include <ctime>
 
-#include "core/look.h"
+#include "program/core/look.h"
 #include "host/terminal/terminal_modes.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/viewport.h"
-#include "host/wheel.h"
+#include "session/wheel.h"
 #include "platform/program_end.h"
 
 namespace magazin {

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <variant>
 
-#include "host/input_pacer.h"
+#include "session/input_pacer.h"
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/screen_encoder.h"
 #include "host/terminal/screen_frame.h"
-#include "host/session.h"
+#include "session/session.h"
 #include "platform/machine.h"
 
 namespace magazin {

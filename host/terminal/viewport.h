@@ -2,7 +2,7 @@
 // screen a terminal can show, which rows the window holds, and the frame it gets to show.
 #pragma once
 
-#include "core/look.h"
+#include "program/core/look.h"
 #include "host/terminal/screen_frame.h"
 #include "platform/keyboard.h"
 

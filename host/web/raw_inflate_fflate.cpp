@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "volume/raw_inflate.h"
+#include "volume/formats/raw_inflate.h"
 
 namespace magazin {
 

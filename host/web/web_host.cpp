@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "host/screen_text.h"
-#include "host/wheel.h"
+#include "session/screen_text.h"
+#include "session/wheel.h"
 #include "platform/code_page_437.h"
 #include "platform/mouse_driver.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "host/input_pacer.h"
-#include "host/session.h"
+#include "session/input_pacer.h"
+#include "session/session.h"
 #include "platform/machine.h"
 #include "platform/vga_picture.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/session.h"
+#include "session/session.h"
 #include "host/web/web_host.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/screen_text.h"
+#include "session/screen_text.h"
 #include "platform/program_end.h"
 
 // Last: Xlib's macros (None, Bool, Status) would otherwise rename what the headers above declare.

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <vector>
 
-#include "core/look.h"
-#include "display/glyph_image.h"
+#include "program/core/look.h"
+#include "program/display/glyph_image.h"
 #include "platform/vga_picture.h"
 
 namespace {

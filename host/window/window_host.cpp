@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
-#include "host/screen_text.h"
-#include "host/wheel.h"
+#include "session/screen_text.h"
+#include "session/wheel.h"
 #include "host/window/key_map.h"
 #include "host/window/quiet_stderr.h"
 #include "host/window/window_manager.h"

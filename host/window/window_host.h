@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "host/input_pacer.h"
-#include "host/session.h"
+#include "session/input_pacer.h"
+#include "session/session.h"
 #include "host/window/display_choice.h"
 #include "host/window/display_loss.h"
 #include "host/window/shown_picture.h"

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/session.h"
+#include "session/session.h"
 #include "host/window/quiet_stderr.h"
 #include "host/window/window_host.h"
 #include "host/window/window_options.h"

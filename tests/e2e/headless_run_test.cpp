@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.h"
-#include "host/png_file.h"
+#include "cli/png_file.h"
 
 namespace magazin {
 namespace {

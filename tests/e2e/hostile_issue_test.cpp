@@ -21,8 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_sequence.h"
-#include "app/menu_actions.h"
+#include "program/app/main_sequence.h"
+#include "program/app/menu_actions.h"
 #include "fake_machine.h"
 #include "platform/dos.h"
 #include "platform/program_end.h"

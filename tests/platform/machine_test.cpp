@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pgm_ctr.h"
+#include "program/core/pgm_ctr.h"
 #include "fake_machine.h"
 #include "platform/program_end.h"
 #include "platform/runtime_error.h"

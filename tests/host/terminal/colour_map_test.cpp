@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/main_sequence.h"
-#include "core/look.h"
+#include "program/app/main_sequence.h"
+#include "program/core/look.h"
 #include "fake_machine.h"
 #include "host/terminal/screen_frame.h"
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "display/stand_ins.h"
+#include "program/display/stand_ins.h"
 #include "host/terminal/vterm_screen.h"
 
 namespace magazin {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/look.h"
-#include "host/rom_font.h"
+#include "program/core/look.h"
+#include "session/rom_font.h"
 #include "platform/machine.h"
 
 namespace magazin {

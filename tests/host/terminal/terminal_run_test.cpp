@@ -23,9 +23,9 @@
 #include <stdexcept>
 
 #include "fake_machine.h"
-#include "host/arrival_table.h"
+#include "session/arrival_table.h"
 #include "host/headless/events.h"
-#include "host/rom_font.h"
+#include "session/rom_font.h"
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_modes.h"
 #include "host/terminal/vterm_screen.h"

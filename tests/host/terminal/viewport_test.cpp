@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "display/stand_ins.h"
+#include "program/display/stand_ins.h"
 #include "host/terminal/screen_encoder.h"
 #include "host/terminal/vterm_screen.h"
 

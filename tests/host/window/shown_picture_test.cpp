@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "../arrival_table.h"
+#include "session/arrival_table.h"
 #include "host/headless/events.h"
 #include "host/headless/headless_host.h"
-#include "host/session.h"
+#include "session/session.h"
 
 namespace magazin {
 namespace {

@@ -11,11 +11,11 @@
 #include <variant>
 #include <vector>
 
-#include "../arrival_table.h"
+#include "session/arrival_table.h"
 #include "host/headless/events.h"
 #include "host/headless/headless_host.h"
-#include "host/screen_text.h"
-#include "host/session.h"
+#include "session/screen_text.h"
+#include "session/session.h"
 #include "platform/program_end.h"
 
 namespace magazin {

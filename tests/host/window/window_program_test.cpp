@@ -19,8 +19,8 @@
 
 #include "host/headless/events.h"
 #include "host/headless/headless_host.h"
-#include "host/screen_text.h"
-#include "host/session.h"
+#include "session/screen_text.h"
+#include "session/session.h"
 #include "platform/vga_picture.h"
 
 // Last: Xlib's macros (None, Bool, Status) would otherwise rename what the headers above declare.

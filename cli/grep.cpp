@@ -1,0 +1,72 @@
+// --grep: every article of an issue, or of every issue on a shelf, searched for a word, and each
+// line that holds it printed as grep prints what it finds.
+#include "cli/grep.h"
+
+#include <algorithm>
+#include <iostream>
+#include <variant>
+
+#include "program/app/shelf.h"
+#include "program/core/find_word.h"
+#include "cli/output_file.h"
+#include "session/screen_text.h"
+#include "session/session.h"
+#include "volume/issue/open_issue.h"
+
+namespace magazin {
+
+std::optional<std::string> SearchWord(std::string_view pattern) {
+  std::string word = ScreenName(pattern);
+  // ScreenName gives '?' for a character the code page lacks: more of them than were typed
+  // means such a character.
+  if (std::count(word.begin(), word.end(), '?') != std::count(pattern.begin(), pattern.end(), '?')) {
+    return std::nullopt;
+  }
+  return word;
+}
+
+std::string FoundLines(const IssueText& issue, std::string_view word) {
+  const std::string folder = issue.folder.empty() ? std::string() : issue.folder + "/";
+  std::string found;
+  for (const ArticleText& article : issue.articles) {
+    for (std::size_t i = 0; i < article.lines.size(); ++i) {
+      if (!FindWord(article.lines[i], word)) continue;
+      found += folder + ShownLine(article.file) + ":" + std::to_string(i + 1) + ": " + ShownLine(article.lines[i]) + "\n";
+    }
+  }
+  return found;
+}
+
+int RunGrep(std::string_view pattern, const std::string& issue_path, const ReadingCall& call) {
+  auto opened = OpenIssuePath(issue_path, ContentsFileNames(call.argv0));
+  if (auto* failure = std::get_if<IssuePathFailure>(&opened)) {
+    std::cerr << LocaleText("magazin: " + failure->message + "\n") << std::flush;
+    return GrepError;
+  }
+  const OpenedIssue& issue = std::get<OpenedIssue>(opened);
+  const std::optional<std::string> word = SearchWord(pattern);
+  bool found = false, failed = false;
+  for (std::size_t index = 0; index < IssueCount(issue); ++index) {
+    std::string hints;
+    auto read = ReadIssueText(issue, index, call, hints);
+    if (auto* failure = std::get_if<IssueFailure>(&read)) {
+      std::cerr << LocaleText(failure->message) << std::flush;
+      failed = true;
+      continue;
+    }
+    const std::string lines = word ? FoundLines(std::get<IssueText>(read), *word) : std::string();
+    if (!lines.empty()) {
+      found = true;
+      const std::string lost = WriteOutputFile("--grep", "-", LocaleText(lines));
+      if (!lost.empty()) {
+        std::cerr << LocaleText("magazin: " + lost + "\n") << std::flush;
+        return GrepError;
+      }
+    }
+    std::cerr << LocaleText(hints) << std::flush;
+  }
+  if (failed) return GrepError;
+  return found ? GrepFound : GrepNothingFound;
+}
+
+}  // namespace magazin

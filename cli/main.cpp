@@ -1,0 +1,146 @@
+// magazin: reads one issue of a disk magazine, on an emulated PC, in the host the user asks for,
+// or writes it out whole, or searches it.
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "program/app/shelf.h"
+#include "cli/export.h"
+#include "cli/grep.h"
+#include "host/headless/events.h"
+#include "cli/headless_run.h"
+#include "session/options.h"
+#include "cli/output_file.h"
+#include "cli/output_refusal.h"
+#include "session/screen_text.h"
+#include "session/session.h"
+#include "host/terminal/capabilities.h"
+#include "host/terminal/terminal_host.h"
+#include "cli/window_launcher.h"
+#include "platform/program_end.h"
+#include "volume/issue/open_issue.h"
+
+namespace magazin {
+namespace {
+
+// --export-html, --export-text: every issue of the path read first, then each output written
+// whole. An issue that cannot be read ends the run with its status, and nothing is written.
+int RunExports(const Options& options, const std::string& argv0) {
+  const std::vector<std::string> contents_names = ContentsFileNames(argv0);
+  // As for a headless run: an output onto the issue is refused before anything is read.
+  const std::string refusal = RefuseOutputs(RequestedOutputs(options), options.issue_directory, contents_names);
+  if (!refusal.empty()) {
+    std::cerr << LocaleText("magazin: " + refusal + "\n");
+    return ExitUsage;
+  }
+  auto opened = OpenIssuePath(options.issue_directory, contents_names);
+  if (auto* failure = std::get_if<IssuePathFailure>(&opened)) {
+    std::cerr << LocaleText("magazin: " + failure->message + "\n");
+    return ExitUsage;
+  }
+  const OpenedIssue& issue = std::get<OpenedIssue>(opened);
+  const ReadingCall call{argv0, {options.lf, options.utf8}};
+  std::vector<IssueText> issues;
+  std::string hints;
+  for (std::size_t index = 0; index < IssueCount(issue); ++index) {
+    auto read = ReadIssueText(issue, index, call, hints);
+    if (auto* failure = std::get_if<IssueFailure>(&read)) {
+      std::cerr << LocaleText(failure->message);
+      return failure->status;
+    }
+    issues.push_back(std::move(std::get<IssueText>(read)));
+  }
+  std::optional<std::string> shelf_title;
+  if (!issue.shelf.empty()) shelf_title = ShelfTitle(ShelfOf(issue));
+  int status = ExitLeft;
+  auto write = [&](const char* option, const std::string& path, const std::string& bytes) {
+    const std::string failure = WriteOutputFile(option, path, bytes);
+    if (failure.empty()) return;
+    std::cerr << LocaleText("magazin: " + failure + "\n");
+    status = ExitUsage;
+  };
+  if (!options.export_html_file.empty()) write("--export-html", options.export_html_file, HtmlPage(issues, shelf_title));
+  if (!options.export_text_file.empty()) {
+    write("--export-text", options.export_text_file, PlainText(issues, LocaleIsUtf8()));
+  }
+  std::cerr << LocaleText(hints);
+  return status;
+}
+
+int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
+  auto parsed = ParseOptions(arguments);
+  if (auto* message = std::get_if<std::string>(&parsed)) {
+    std::cerr << LocaleText("magazin: " + *message + "\nMehr mit: magazin --help\n");
+    return ExitUsage;
+  }
+  const Options& options = std::get<Options>(parsed);
+  if (options.help) {
+    std::cout << LocaleText(HelpText);
+    return ExitLeft;
+  }
+  if (options.version) {
+    std::cout << VersionText;
+    return ExitLeft;
+  }
+  if (options.grep_pattern) {
+    return RunGrep(*options.grep_pattern, options.issue_directory, ReadingCall{argv0, {options.lf, options.utf8}});
+  }
+  if (!options.export_html_file.empty() || !options.export_text_file.empty()) return RunExports(options, argv0);
+  if (options.window) {
+    std::vector<std::string> window_arguments;
+    if (options.aspect) window_arguments.emplace_back("--aspect");
+    if (options.no_mouse) window_arguments.emplace_back("--no-mouse");
+    if (options.lf) window_arguments.emplace_back("--lf");
+    if (options.utf8) window_arguments.emplace_back("--utf8");
+    window_arguments.push_back(options.issue_directory);
+    return LaunchWindow(argv0, window_arguments);
+  }
+
+  const SessionCall call{options.issue_directory, argv0, !options.no_mouse, nullptr, {options.lf, options.utf8}};
+  if (!options.headless) {
+    // The reader in the terminal it was started from.
+    const TerminalEnvironment environment = ReadTerminalEnvironment();
+    // There the set-up sequences would only stand as text: the screen text is what it can show.
+    if (LacksCursorAddressing(environment.term)) {
+      std::cerr << LocaleText("magazin: Das Terminal (TERM=" + environment.term +
+                              ") kann den Cursor nicht setzen, der Bildschirm lässt sich darin nicht zeigen. "
+                              "Als Text zeigt ihn: magazin --headless --text - HEFT\n");
+      return ExitUsage;
+    }
+    const TerminalHost::Settings settings{ChooseCaps(options.colours, environment), !options.no_mouse};
+    return RunSession(call, [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
+      auto opened = TerminalHost::Open(settings);
+      if (auto* failure = std::get_if<std::string>(&opened)) return *failure;
+      return std::unique_ptr<SessionHost>(std::move(std::get<std::unique_ptr<TerminalHost>>(opened)));
+    });
+  }
+
+  // A bad event list is a wrong call, told before anything runs.
+  auto events = ParseEvents(options.input);
+  if (auto* message = std::get_if<std::string>(&events)) {
+    std::cerr << LocaleText("magazin: " + *message + "\n");
+    return ExitUsage;
+  }
+  // An output onto the issue, or two onto one file, is a wrong call too: nothing has run, nothing
+  // is written.
+  const std::string refusal = RefuseOutputs(RequestedOutputs(options), options.issue_directory, ContentsFileNames(argv0));
+  if (!refusal.empty()) {
+    std::cerr << LocaleText("magazin: " + refusal + "\n");
+    return ExitUsage;
+  }
+  ScreenOutputs outputs{options.dump_file, options.text_file, options.screenshot_file};
+  return RunSession(call, [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
+    return std::make_unique<HeadlessRun>(std::move(std::get<std::vector<InputEvent>>(events)), std::move(outputs));
+  });
+}
+
+}  // namespace
+}  // namespace magazin
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return magazin::Run(arguments, argc > 0 ? argv[0] : "magazin");
+}

@@ -1,0 +1,252 @@
+// Where a headless run's outputs may not go: onto the issue, or onto each other.
+#include "cli/output_refusal.h"
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "platform/dos_names.h"
+#include "volume/directory_volume.h"
+#include "volume/volume.h"
+
+namespace magazin {
+
+namespace {
+
+using FileKey = std::pair<dev_t, ino_t>;
+
+// The issue directory is walked this far at most; no issue comes near it, and a tree that does
+// is not walked on for ever before the run.
+constexpr std::size_t MaxWalked = std::size_t{1} << 18;
+// Of a contents file, what the program can read of it: its entry table has 100 slots.
+constexpr std::size_t MaxContentsBytes = std::size_t{1} << 20;
+constexpr int EntrySlots = 100;
+
+// An output's path as a file: an existing one (a link followed, as it is written through), or a
+// new one, by the directory it is to be made in and its name there.
+struct Target {
+  bool exists = false;
+  bool regular = false;  // a regular file or a new one: what an output's bytes alone end up in
+  FileKey file{};        // the file, or the new file's directory
+  std::string name;
+};
+
+std::optional<Target> TargetOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 || ::lstat(path.c_str(), &info) == 0) {
+    // A link that leads nowhere is replaced itself, as a regular file is.
+    return Target{true, S_ISREG(info.st_mode) || S_ISLNK(info.st_mode), {info.st_dev, info.st_ino}, {}};
+  }
+  const std::size_t slash = path.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  // Where the directory is missing too, the write fails and says so.
+  if (name.empty() || ::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return Target{false, true, {info.st_dev, info.st_ino}, std::move(name)};
+}
+
+// Two outputs that would end in one file. A device takes both (/dev/null twice is fine).
+bool SameTarget(const Target& a, const Target& b) {
+  return a.regular && b.regular && a.exists == b.exists && a.file == b.file && a.name == b.name;
+}
+
+// The issue directory as files, as DOS sees it: every regular file and directory in it, a link
+// inside followed to what it leads to (one that leads out is no part of the issue, as the volume
+// has it), and where each directory is from the root.
+struct IssueTree {
+  std::set<FileKey> files;
+  std::multimap<FileKey, VolumePath> directories;
+  std::vector<std::string> root_files;  // the names of the root's regular files
+};
+
+std::optional<FileKey> KeyOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileKey{info.st_dev, info.st_ino};
+}
+
+IssueTree WalkIssue(DirectoryVolume& volume) {
+  IssueTree tree;
+  const std::string& root = volume.Root();
+  const std::optional<FileKey> root_key = KeyOf(root);
+  if (!root_key) return tree;
+  tree.files.insert(*root_key);
+  tree.directories.emplace(*root_key, VolumePath{});
+  std::vector<VolumePath> pending{{}};
+  std::size_t walked = 0;
+  while (!pending.empty() && walked < MaxWalked) {
+    const VolumePath directory = std::move(pending.back());
+    pending.pop_back();
+    const std::vector<VolumeEntry>* entries = volume.List(directory);
+    if (entries == nullptr) continue;
+    for (const VolumeEntry& entry : *entries) {
+      if (entry.kind == EntryKind::Other || ++walked > MaxWalked) continue;
+      VolumePath path = directory;
+      path.push_back(entry.name);
+      std::string host = root;
+      for (const std::string& part : path) host += "/" + part;
+      const std::optional<FileKey> key = KeyOf(host);
+      if (!key) continue;
+      const bool seen = !tree.files.insert(*key).second;
+      if (entry.kind == EntryKind::File) {
+        if (directory.empty()) tree.root_files.push_back(entry.name);
+        continue;
+      }
+      tree.directories.emplace(*key, path);
+      // A directory met again through a link is not walked again, so a link to a directory
+      // above it ends there.
+      if (!seen) pending.push_back(std::move(path));
+    }
+  }
+  return tree;
+}
+
+// A DOS name as the parts DOS resolves it by: the drive prefix dropped, `.` kept in place, `..`
+// never above the root.
+VolumePath DosParts(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  VolumePath parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && name[i] != '\\' && name[i] != '/') continue;
+    const std::string_view part = name.substr(start, i - start);
+    start = i + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.emplace_back(part);
+  }
+  return parts;
+}
+
+// The file names of a contents file's entry lines, as the program parts them: after the title
+// line, each line's first word up to a blank. Lines end at CR or LF alike, so that the names of
+// a copy read with --lf are among them.
+std::vector<VolumePath> EntryNames(Volume& volume, const VolumePath& path) {
+  int error = 0;
+  std::unique_ptr<VolumeFile> file = volume.Open(path, error);
+  if (!file) return {};
+  std::string bytes(MaxContentsBytes, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const std::ptrdiff_t read = file->Read(bytes.data() + got, bytes.size() - got);
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  bytes.resize(got);
+  std::vector<VolumePath> names;
+  bool title = true;
+  int slots = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= bytes.size() && slots < EntrySlots; ++i) {
+    if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') continue;
+    std::string_view line = std::string_view(bytes).substr(start, i - start);
+    start = i + 1;
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    if (line.empty()) continue;
+    if (title) {
+      title = false;
+      continue;
+    }
+    ++slots;
+    const std::string_view name = line.substr(0, line.find(' '));
+    if (name.size() <= DosNameLimit && name != "-") names.push_back(DosParts(name));
+  }
+  return names;
+}
+
+// Every name the issue reads from its root: its contents file's names, FILE_ID.DIZ, and the
+// files each contents file there names.
+std::vector<VolumePath> NamesRead(Volume& volume, const IssueTree& tree,
+                                  const std::vector<std::string>& contents_names) {
+  std::vector<VolumePath> names;
+  for (const std::string& contents : contents_names) {
+    names.push_back({contents});
+    for (const std::string& file : tree.root_files) {
+      if (!MatchesDosPattern(contents, file)) continue;
+      std::vector<VolumePath> entries = EntryNames(volume, {file});
+      names.insert(names.end(), entries.begin(), entries.end());
+    }
+  }
+  names.push_back({"FILE_ID.DIZ"});
+  return names;
+}
+
+// Whether a new file `name` in the directory at `directory` (from the root) is one the issue reads.
+bool IsRead(const VolumePath& directory, const std::string& name, const std::vector<VolumePath>& names) {
+  for (const VolumePath& read : names) {
+    if (read.size() != directory.size() + 1) continue;
+    bool same = MatchesDosPattern(read.back(), name);
+    for (std::size_t i = 0; same && i < directory.size(); ++i) same = MatchesDosPattern(read[i], directory[i]);
+    if (same) return true;
+  }
+  return false;
+}
+
+// The archive or image file an issue path starts with, when it is not a directory.
+std::optional<FileKey> ArchiveOf(const std::string& issue_path) {
+  for (std::size_t at = 1; at <= issue_path.size(); ++at) {
+    if (at < issue_path.size() && issue_path[at] != '/' && issue_path[at] != '\\') continue;
+    struct stat info {};
+    if (::stat(issue_path.substr(0, at).c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+      return FileKey{info.st_dev, info.st_ino};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string Named(const OutputRequest& output) { return "Die Ausgabe " + output.option + " " + output.path; }
+
+}  // namespace
+
+std::string RefuseOutputs(const std::vector<OutputRequest>& outputs, const std::string& issue_path,
+                          const std::vector<std::string>& contents_names) {
+  std::vector<std::pair<const OutputRequest*, Target>> targets;
+  for (const OutputRequest& output : outputs) {
+    if (output.path.empty() || output.path == "-") continue;
+    if (std::optional<Target> target = TargetOf(output.path)) targets.emplace_back(&output, std::move(*target));
+  }
+  if (targets.empty()) return {};
+
+  struct stat info {};
+  const bool directory = ::stat(issue_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  const std::optional<FileKey> archive = directory ? std::nullopt : ArchiveOf(issue_path);
+  IssueTree tree;
+  std::vector<VolumePath> names;
+  if (directory) {
+    DirectoryVolume volume(issue_path);
+    tree = WalkIssue(volume);
+    names = NamesRead(volume, tree, contents_names);
+  }
+  constexpr const char* NotIntoTheIssue = "; magazin schreibt nicht ins Heft.";
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const auto& [output, target] = targets[i];
+    if (target.exists && archive && target.file == *archive) {
+      return Named(*output) + " ist das Archiv des Hefts" + NotIntoTheIssue;
+    }
+    if (target.exists && tree.files.contains(target.file)) return Named(*output) + " gehört zum Heft" + NotIntoTheIssue;
+    if (!target.exists) {
+      auto [first, last] = tree.directories.equal_range(target.file);
+      for (auto at = first; at != last; ++at) {
+        if (IsRead(at->second, target.name, names)) {
+          return Named(*output) + " ist eine Datei, die das Heft liest" + NotIntoTheIssue;
+        }
+      }
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (SameTarget(targets[j].second, target)) {
+        return "Die Ausgaben " + targets[j].first->option + " " + targets[j].first->path + " und " + output->option +
+               " " + output->path + " sind dieselbe Datei; jede braucht ihre eigene.";
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace magazin

@@ -1,0 +1,23 @@
+// Where a headless run's outputs may not go: onto the issue, or onto each other.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "session/options.h"
+
+namespace magazin {
+
+// Before the run: the German message (without the program's name) refusing the first output
+// that would write the issue at `issue_path` or another output's file, or an empty text when
+// each may be written. Outputs are compared as files, by device and inode, so that no spelling
+// (./, .., a link, a hard link) gets past: an existing target against every file and directory
+// of the issue directory, a target that does not exist yet by its directory and name against
+// the names the issue reads (`contents_names`, FILE_ID.DIZ, the files its contents file names,
+// wildcards and all), in any case as DOS finds them. An issue in an archive or disk image is
+// never written anyway; an output onto that file itself is refused too. "-" is standard output
+// and never refused.
+std::string RefuseOutputs(const std::vector<OutputRequest>& outputs, const std::string& issue_path,
+                          const std::vector<std::string>& contents_names);
+
+}  // namespace magazin

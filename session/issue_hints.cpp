@@ -1,0 +1,116 @@
+// What the reader says beyond the original's own messages when an issue does not read as it should.
+#include "session/issue_hints.h"
+
+#include <cstdint>
+
+namespace magazin {
+
+namespace {
+
+// Whether the bytes hold a line feed but no carriage return: a copy whose line ends were converted.
+bool LineFeedsOnly(std::string_view bytes) {
+  return bytes.find('\n') != std::string_view::npos && bytes.find('\r') == std::string_view::npos;
+}
+
+// Whether the bytes are UTF-8 with at least one character beyond ASCII. A sequence cut off at
+// the end of what was read still counts.
+bool LooksLikeUtf8(std::string_view bytes) {
+  bool beyond_ascii = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<std::uint8_t>(bytes[i]);
+    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || (length == 2 && lead < 0xC2)) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if (i + k == bytes.size()) return beyond_ascii || length > 1;
+      if ((static_cast<std::uint8_t>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    }
+    beyond_ascii = beyond_ascii || length > 1;
+    i += length;
+  }
+  return beyond_ascii;
+}
+
+// The lines as the program reads them: a CR ends one, and an LF right after it belongs to it;
+// with `line_feed_ends`, an LF alone ends one too. A Ctrl-Z ends the text.
+std::vector<std::string_view> LinesOf(std::string_view bytes, bool line_feed_ends) {
+  if (std::size_t end = bytes.find('\x1A'); end != std::string_view::npos) bytes = bytes.substr(0, end);
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' || (line_feed_ends && bytes[i] == '\n')) {
+      lines.push_back(bytes.substr(start, i - start));
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+std::string_view Trimmed(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+std::string Where(std::string_view name, std::size_t line_number) {
+  return std::string(name) + ", Zeile " + std::to_string(line_number) + ": ";
+}
+
+// The contents file's line at fault: for a format error the first entry line with no blank
+// between a file name and a title; for a read past the end, where the file ends.
+std::optional<std::string> FaultOf(std::string_view name, const std::vector<std::string_view>& lines, RunEnd end) {
+  std::size_t i = 0;
+  while (i < lines.size() && Trimmed(lines[i]).empty()) ++i;
+  if (i == lines.size()) {
+    if (end != RunEnd::InputPastEnd) return std::nullopt;
+    return std::string(name) + (lines.empty() ? " ist leer: es fehlt der Titel des Hefts"
+                                              : " enthält nur leere Zeilen: es fehlt der Titel des Hefts");
+  }
+  const std::size_t title = i++;
+  while (i < lines.size() && Trimmed(lines[i]).empty()) ++i;
+  if (i == lines.size()) {
+    if (end != RunEnd::InputPastEnd) return std::nullopt;
+    return Where(name, title + 1) + "nach dem Titel des Hefts endet die Datei, es fehlt der erste Eintrag";
+  }
+  if (end != RunEnd::FormatError) return std::nullopt;
+  for (std::size_t slot = 1; i < lines.size() && slot <= 100; ++i, ++slot) {
+    const std::string_view entry = Trimmed(lines[i]);
+    if (entry.empty() || entry == "-" || entry.find(' ') != std::string_view::npos) continue;
+    if (entry.find('\t') != std::string_view::npos) {
+      return Where(name, i + 1) + "zwischen Dateiname und Titel steht ein Tabulator";
+    }
+    return Where(name, i + 1) + "nach dem Dateinamen " + std::string(entry) + " fehlt der Titel";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> ContentsFileHints(std::string_view name, std::string_view bytes, RunEnd end,
+                                           TextMode reading) {
+  std::vector<std::string> hints;
+  if (std::optional<std::string> hint = TextFileHint(name, bytes, reading)) hints.push_back(*hint);
+  // Read without --lf, a file of line feeds alone is one long line: that is the fault to name.
+  const bool one_long_line = !reading.line_feed_ends && LineFeedsOnly(bytes);
+  if (!one_long_line && (end == RunEnd::FormatError || end == RunEnd::InputPastEnd)) {
+    if (std::optional<std::string> fault = FaultOf(name, LinesOf(bytes, reading.line_feed_ends), end)) {
+      hints.push_back(*fault);
+    }
+  }
+  return hints;
+}
+
+std::optional<std::string> TextFileHint(std::string_view name, std::string_view bytes, TextMode reading) {
+  if (!reading.line_feed_ends && LineFeedsOnly(bytes)) return std::string(name) + " hat Zeilenenden ohne CR: mit --lf lesen";
+  if (!reading.utf8 && LooksLikeUtf8(bytes)) return std::string(name) + " ist in UTF-8 geschrieben: mit --utf8 lesen";
+  return std::nullopt;
+}
+
+std::string MissingContentsHint(std::string_view searched, const std::vector<std::string>& names_tried) {
+  std::string names;
+  for (const std::string& tried : names_tried) names += (names.empty() ? "" : ", ") + tried;
+  return "Gesucht in " + std::string(searched) + " nach " + names;
+}
+
+}  // namespace magazin

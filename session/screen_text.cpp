@@ -1,0 +1,139 @@
+// Video memory as text: the dump of its bytes, the screen as lines of UTF-8, and the reader's
+// messages in the locale's character set.
+#include "session/screen_text.h"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <map>
+
+#include "program/core/look.h"
+#include "program/display/stand_ins.h"
+#include "platform/code_page_437.h"
+#include "platform/video_memory.h"
+
+namespace magazin {
+
+namespace {
+
+// The bytes of the UTF-8 character that starts at `at`; 1 for a byte that starts none.
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (at + length > text.size()) return 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+// What each character beyond ASCII is written as in ASCII: the glyphs' stand-ins, with box
+// pieces narrowed to + - |, and German's own letters spelled out, as German does without them.
+const std::map<std::string, std::string, std::less<>>& AsciiSpellings() {
+  static const std::map<std::string, std::string, std::less<>> spellings = [] {
+    std::map<std::string, std::string, std::less<>> table;
+    for (int code = 128; code < 256; ++code) {
+      const std::string_view unicode = StandIn(static_cast<std::uint8_t>(code));
+      if (unicode == " ") continue;  // an empty glyph: nothing to go by
+      std::string ascii(AsciiStandIn(static_cast<std::uint8_t>(code)));
+      // U+2500 to U+257F, the box drawing block.
+      const bool box = unicode.starts_with("\xE2\x94") || unicode.starts_with("\xE2\x95");
+      if (box && ascii != "|" && ascii != "-") ascii = ascii == "=" ? "-" : "+";
+      table.emplace(unicode, ascii);
+    }
+    for (int code = 1; code < 32; ++code) {
+      const std::string_view unicode = StandIn(static_cast<std::uint8_t>(code));
+      if (unicode != " ") table.emplace(unicode, AsciiStandIn(static_cast<std::uint8_t>(code)));
+    }
+    const std::pair<const char*, const char*> german[] = {
+        {"ä", "ae"}, {"ö", "oe"}, {"ü", "ue"}, {"Ä", "Ae"}, {"Ö", "Oe"}, {"Ü", "Ue"}, {"ß", "ss"}, {"×", "x"},
+    };
+    for (const auto& [unicode, ascii] : german) table.insert_or_assign(unicode, ascii);
+    return table;
+  }();
+  return spellings;
+}
+
+bool NamesUtf8(const char* codeset) {
+  const std::string_view name = codeset != nullptr ? codeset : "";
+  return name == "UTF-8" || name == "utf-8" || name == "UTF8" || name == "utf8";
+}
+
+}  // namespace
+
+std::string ShownTitle(const VideoMemory& video) {
+  std::string title;
+  for (int column = look::TitleColumn; column <= ScreenColumns; ++column) {
+    const std::uint8_t code = video.ReadByte(CellOffset(look::TitleRow, column));
+    title += code == 0 ? std::string_view(" ") : Cp437Character(code);
+  }
+  const std::size_t first = title.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return title.substr(first, title.find_last_not_of(' ') - first + 1);
+}
+
+std::string ScreenText(const VideoMemory& video) {
+  std::string text;
+  text.reserve(ScreenRows * (ScreenColumns * 3 + 1));
+  for (int row = 1; row <= ScreenRows; ++row) {
+    for (int column = 1; column <= ScreenColumns; ++column) {
+      text += StandIn(video.ReadByte(CellOffset(row, column)));
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::string ConsoleText(const std::string& transcript) {
+  std::string text;
+  for (char c : transcript) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      text += '\n';
+    } else {
+      text += StandIn(static_cast<std::uint8_t>(c));
+    }
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  return text;
+}
+
+std::string InCharset(std::string_view text, bool utf8) {
+  if (utf8) return std::string(text);
+  std::string ascii;
+  ascii.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ascii += text[at++];
+      continue;
+    }
+    const std::size_t length = CharacterLength(text, at);
+    const auto found = AsciiSpellings().find(text.substr(at, length));
+    if (found != AsciiSpellings().end()) {
+      ascii += found->second;
+    } else if (length == 1) {
+      // No UTF-8: a byte from outside, a file name in the locale's own character set, say.
+      ascii += text[at];
+    } else {
+      ascii += '?';
+    }
+    at += length;
+  }
+  return ascii;
+}
+
+bool LocaleIsUtf8() {
+  static const bool utf8 = [] {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string kept = current != nullptr ? current : "C";
+    const bool set = std::setlocale(LC_CTYPE, "") != nullptr;
+    const bool is_utf8 = set && NamesUtf8(nl_langinfo(CODESET));
+    std::setlocale(LC_CTYPE, kept.c_str());
+    return is_utf8;
+  }();
+  return utf8;
+}
+
+std::string LocaleText(std::string_view text) { return InCharset(text, LocaleIsUtf8()); }
+
+}  // namespace magazin
