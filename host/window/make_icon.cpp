@@ -1,119 +1,123 @@
-// Draws the window's desktop icon from the program's own glyphs: the close symbol of the title
-// bar in its colours, and the mouse pointer over it. The build runs it with the icon's size in
-// pixels, 64 or 128, and the PNG file to write.
+// Draws the desktop icon, a floppy disk with a page of an article standing out of it, as a PNG of
+// the size asked for. The shapes are icon.svg's, on its grid of 64 x 64, painted in the same order;
+// each pixel is the mean of 8 x 8 samples, so that edges are smooth at every size.
 #include <png.h>
 
-#include <cstdlib>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <iostream>
+#include <string>
 #include <vector>
-
-#include "program/core/look.h"
-#include "program/display/glyph_image.h"
-#include "platform/vga_picture.h"
 
 namespace {
 
-using magazin::EightBits;
-using magazin::GlyphHeight;
-using magazin::GlyphImage;
+constexpr int Grid = 64;
+constexpr int Samples = 8;
+constexpr int SmallestIcon = 16;
+constexpr int LargestIcon = 512;
 
-constexpr int MaxIconSize = 128;
-
-struct Rgba {
-  std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;
+struct Colour {
+  std::uint8_t red, green, blue;
+};
+struct Point {
+  double x, y;
+};
+// A convex polygon in grid units, its corners clockwise on the screen (y downwards).
+struct Shape {
+  std::vector<Point> corners;
+  Colour colour;
 };
 
-namespace glyph = magazin::glyph;
-namespace look = magazin::look;
+constexpr Colour PageEdge{0x4a, 0x4a, 0x52}, Paper{0xf4, 0xf1, 0xe6}, Heading{0xb0, 0x28, 0x28},
+    TextLine{0x6a, 0x6a, 0x72}, DiskEdge{0x14, 0x1f, 0x4a}, Disk{0x2a, 0x3f, 0x8f},
+    ShutterEdge{0x8a, 0x8e, 0x96}, Shutter{0xc9, 0xcc, 0xd2}, Label{0xfb, 0xfb, 0xf5};
 
-// The colour that colour index n shows, as the program sets the DAC.
-constexpr Rgba Opaque(int index) {
-  const look::DacSetting setting = look::DacSettingOf(index);
-  return {EightBits(setting.red), EightBits(setting.green), EightBits(setting.blue), 255};
-}
-// The title bar's foreground and background, and the pointer's foreground.
-constexpr Rgba TitleText = Opaque(look::TitleBarAttribute & 15);
-constexpr Rgba TitleBar = Opaque(look::TitleBarAttribute >> 4);
-constexpr Rgba Pointer = Opaque((look::PointerCursorMask >> 8) & 15);
-constexpr Rgba Outline{0, 0, 0, 255};
-
-bool GlyphPixel(int code, int row, int column) {
-  if (column == 8) {
-    // The VGA's ninth column: the eighth repeated for the line-drawing codes C0h-DFh.
-    return code >= 0xC0 && code <= 0xDF && GlyphPixel(code, row, 7);
-  }
-  return (GlyphImage[code * GlyphHeight + row] >> (7 - column)) & 1;
+Shape Rect(double x, double y, double w, double h, Colour colour) {
+  return {{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, colour};
 }
 
-class Icon {
- public:
-  explicit Icon(int size) : size_(size), pixels_(static_cast<std::size_t>(size * size)) {}
+std::vector<Shape> IconShapes() {
+  return {
+      Rect(21, 2, 38, 44, PageEdge),
+      Rect(22, 3, 36, 42, Paper),
+      Rect(27, 8, 20, 3, Heading),
+      Rect(27, 14, 26, 2, TextLine),
+      Rect(27, 19, 26, 2, TextLine),
+      Rect(27, 24, 18, 2, TextLine),
+      Rect(27, 29, 26, 2, TextLine),
+      Rect(27, 34, 26, 2, TextLine),
+      Rect(27, 39, 20, 2, TextLine),
+      {{{3, 19}, {41, 19}, {47, 25}, {47, 62}, {3, 62}}, DiskEdge},
+      {{{4.5, 20.5}, {40.4, 20.5}, {45.5, 25.6}, {45.5, 60.5}, {4.5, 60.5}}, Disk},
+      Rect(14, 20.5, 22, 14, ShutterEdge),
+      Rect(15, 20.5, 20, 13, Shutter),
+      Rect(27, 23, 5, 8, DiskEdge),
+      Rect(10, 40, 30, 18, Label),
+      Rect(14, 44, 22, 2, Heading),
+      Rect(14, 49, 22, 2, TextLine),
+      Rect(14, 53, 14, 2, TextLine),
+  };
+}
 
-  void Set(int x, int y, Rgba colour) {
-    if (x >= 0 && y >= 0 && x < size_ && y < size_) pixels_[static_cast<std::size_t>(y * size_ + x)] = colour;
+bool Inside(const Shape& shape, Point p) {
+  const std::size_t n = shape.corners.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point a = shape.corners[i], b = shape.corners[(i + 1) % n];
+    if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) < 0) return false;
   }
-  // The first `columns` pixel columns of a glyph cell of 9 x 14, each pixel a square of `scale`;
-  // clear pixels in `background` unless it is fully transparent.
-  void Glyph(int code, int left, int top, int scale, Rgba foreground, Rgba background, int columns = 9) {
-    for (int row = 0; row < GlyphHeight; ++row) {
-      for (int column = 0; column < columns; ++column) {
-        Rgba colour = GlyphPixel(code, row, column) ? foreground : background;
-        if (colour.alpha == 0) continue;
-        Square(left + column * scale, top + row * scale, scale, colour);
-      }
-    }
-  }
-  // The glyph's set pixels grown by one icon pixel all round, for a dark edge under it.
-  void GlyphOutline(int code, int left, int top, int scale) {
-    for (int row = 0; row < GlyphHeight; ++row) {
-      for (int column = 0; column < 9; ++column) {
-        if (GlyphPixel(code, row, column)) Square(left + column * scale - 1, top + row * scale - 1, scale + 2, Outline);
-      }
-    }
-  }
-  bool Write(const char* path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(size_);
-    image.height = static_cast<png_uint_32>(size_);
-    image.format = PNG_FORMAT_RGBA;
-    static_assert(sizeof(Rgba) == 4);
-    return png_image_write_to_file(&image, path, 0, pixels_.data(), 0, nullptr) != 0;
-  }
+  return true;
+}
 
- private:
-  void Square(int x, int y, int size, Rgba colour) {
-    for (int dy = 0; dy < size; ++dy) {
-      for (int dx = 0; dx < size; ++dx) Set(x + dx, y + dy, colour);
+// The icon as RGBA rows, each sample taking the colour of the last shape over it.
+std::vector<std::uint8_t> Draw(int size) {
+  const std::vector<Shape> shapes = IconShapes();
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
+  const double step = double(Grid) / size / Samples;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      std::array<int, 3> sum{};
+      int covered = 0;
+      for (int sy = 0; sy < Samples; ++sy) {
+        for (int sx = 0; sx < Samples; ++sx) {
+          const Point p{(x * Samples + sx + 0.5) * step, (y * Samples + sy + 0.5) * step};
+          const Shape* top = nullptr;
+          for (const Shape& shape : shapes) {
+            if (Inside(shape, p)) top = &shape;
+          }
+          if (top == nullptr) continue;
+          sum[0] += top->colour.red;
+          sum[1] += top->colour.green;
+          sum[2] += top->colour.blue;
+          ++covered;
+        }
+      }
+      std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)) * 4];
+      if (covered == 0) continue;
+      // Colours unpremultiplied: the mean of the covered samples, the coverage as alpha.
+      for (int c = 0; c < 3; ++c) pixel[c] = static_cast<std::uint8_t>((sum[static_cast<std::size_t>(c)] + covered / 2) / covered);
+      pixel[3] = static_cast<std::uint8_t>((covered * 255 + Samples * Samples / 2) / (Samples * Samples));
     }
   }
-  int size_;
-  std::vector<Rgba> pixels_;
-};
+  return pixels;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int size = argc == 3 ? std::atoi(argv[1]) : 0;
-  if (size != 64 && size != MaxIconSize) {
-    std::cerr << "Aufruf: magazin-icon 64|128 DATEI.png\n";
+  if (size < SmallestIcon || size > LargestIcon) {
+    std::cerr << "Aufruf: magazin-icon GRÖSSE DATEI.png (GRÖSSE von 16 bis 512)\n";
     return 2;
   }
-  Icon icon(size);
-  // The close symbol is a box of 16 x 14 pixels: the left cell whole, with the ninth column
-  // the VGA adds, and the right one up to its border. Shown 3 or 7 times, in the middle.
-  const int scale = size == MaxIconSize ? 7 : 3;
-  const int left = (size - 16 * scale) / 2, top = (size - 14 * scale) / 2;
-  icon.Glyph(glyph::CloseLeft, left, top, scale, TitleText, TitleBar);
-  icon.Glyph(glyph::CloseRight, left + 9 * scale, top, scale, TitleText, TitleBar, 7);
-  // The pointer at about half that scale, the tip of its arrow (row 4, column 1 of the glyph)
-  // on the cross, clear of the box.
-  const int pointer_scale = size == MaxIconSize ? 4 : 2;
-  const int pointer_left = left + 8 * scale - pointer_scale, pointer_top = top + 6 * scale - 4 * pointer_scale;
-  icon.GlyphOutline(glyph::Pointer, pointer_left, pointer_top, pointer_scale);
-  icon.Glyph(glyph::Pointer, pointer_left, pointer_top, pointer_scale, Pointer, Rgba{});
-  if (!icon.Write(argv[2])) {
+  const std::vector<std::uint8_t> pixels = Draw(size);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(size);
+  image.height = static_cast<png_uint_32>(size);
+  image.format = PNG_FORMAT_RGBA;
+  if (png_image_write_to_file(&image, argv[2], 0, pixels.data(), 0, nullptr) == 0) {
     std::cerr << "magazin-icon: Die Datei " << argv[2] << " kann nicht geschrieben werden.\n";
     return 1;
   }

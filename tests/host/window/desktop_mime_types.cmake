@@ -1,0 +1,21 @@
+# Every type the desktop entry offers to open is one shared-mime-info defines under its own name
+# (an alias or a made-up name is never matched to a file) or one of the project's own XML; and
+# the entry claims no folders, which open by "Open with", a drop or the command line.
+file(STRINGS ${DESKTOP_ENTRY} line REGEX "^MimeType=")
+if(NOT line)
+  message(FATAL_ERROR "${DESKTOP_ENTRY}: no MimeType=")
+endif()
+string(REGEX REPLACE "^MimeType=" "" line "${line}")
+string(REGEX MATCHALL "[^;\\]+" types "${line}")
+file(READ ${OWN_TYPES} own)
+set(bad)
+foreach(type IN LISTS types)
+  if(type MATCHES "^inode/")
+    list(APPEND bad "${type} (a folder type)")
+  elseif(NOT EXISTS ${MIME_DIR}/${type}.xml AND NOT own MATCHES "<mime-type type=\"${type}\"")
+    list(APPEND bad "${type} (no type of shared-mime-info by that name)")
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "The desktop entry offers: ${bad}")
+endif()
