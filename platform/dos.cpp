@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "volume/path_parts.h"
+
 namespace magazin {
 
 namespace {
@@ -38,25 +40,11 @@ std::string DosProgramPath(std::string_view argv0, std::string_view host_directo
     full.assign(1, '/').append(argv0);
   }
   // Make the path canonical by its text alone, as DOS shows it: no ".", no "..", no links.
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= full.size(); ++i) {
-    if (i == full.size() || full[i] == '/') {
-      std::string part = full.substr(start, i - start);
-      if (part == "..") {
-        if (!parts.empty()) parts.pop_back();
-      } else if (!part.empty() && part != ".") {
-        parts.push_back(part);
-      }
-      start = i + 1;
-    }
-  }
+  const VolumePath parts = FoldedPath(full, "/");
   std::string path = "C:";
   for (const std::string& part : parts) path += "\\" + part;
   if (parts.empty()) path += "\\";
-  for (char& c : path) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::transform(path.begin(), path.end(), path.begin(), UpperAscii);
   return path;
 }
 

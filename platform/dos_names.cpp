@@ -7,14 +7,13 @@
 #include <string>
 
 #include "platform/code_page_437.h"
+#include "volume/path_parts.h"
 
 namespace magazin {
 
 namespace {
 
 bool HasWildcardsIn(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Matches one half (base or extension) of a name against one half of a pattern.
 bool MatchHalf(std::string_view pattern, std::string_view name) {
@@ -31,11 +30,6 @@ bool MatchHalf(std::string_view pattern, std::string_view name) {
     if (i >= name.size() || UpperAscii(p) != UpperAscii(name[i])) return false;
   }
   return i == name.size();
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
 bool MatchWildcards(std::string_view pattern, std::string_view host_name) {
@@ -84,7 +78,7 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view host_name) {
   // Without wildcards a name is compared whole, however many full stops it holds.
   const bool wildcards = HasWildcardsIn(pattern);
   for (const std::string& form : FormsOf(pattern)) {
-    if (wildcards ? MatchWildcards(form, host_name) : EqualIgnoringCase(form, host_name)) return true;
+    if (wildcards ? MatchWildcards(form, host_name) : SameIgnoringCase(form, host_name)) return true;
   }
   return false;
 }
@@ -130,7 +124,7 @@ std::optional<VolumePath> DosNames::FirstMatch(const VolumePath& directory, std:
     for (const std::string& form : FormsOf(component)) {
       for (std::size_t slot = FoldedHash(form) & mask; index->slots[slot] != 0; slot = (slot + 1) & mask) {
         const std::size_t position = index->slots[slot] - 1;
-        if (EqualIgnoringCase(form, entries[position].name)) consider(position);
+        if (SameIgnoringCase(form, entries[position].name)) consider(position);
       }
     }
   }
@@ -143,14 +137,7 @@ std::optional<VolumePath> DosNames::FirstMatch(const VolumePath& directory, std:
 std::optional<VolumePath> DosNames::Resolve(std::string_view dos_name) {
   if (dos_name.size() > DosNameLimit) return std::nullopt;
   if (dos_name.size() >= 2 && dos_name[1] == ':') dos_name.remove_prefix(2);
-  std::vector<std::string_view> components;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= dos_name.size(); ++i) {
-    if (i == dos_name.size() || dos_name[i] == '\\' || dos_name[i] == '/') {
-      if (i > start) components.push_back(dos_name.substr(start, i - start));
-      start = i + 1;
-    }
-  }
+  const std::vector<std::string_view> components = SplitPath(dos_name, "\\/");
   if (components.empty()) return std::nullopt;
 
   // The directory reached so far, by the components listed on the way: ".." drops the last one
@@ -158,11 +145,7 @@ std::optional<VolumePath> DosNames::Resolve(std::string_view dos_name) {
   VolumePath directory;
   for (std::size_t c = 0; c + 1 < components.size(); ++c) {
     std::string_view part = components[c];
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!directory.empty()) directory.pop_back();
-      continue;
-    }
+    if (StepWithin(directory, part)) continue;
     if (HasWildcardsIn(part)) return std::nullopt;
     std::optional<VolumePath> found = FirstMatch(directory, part, EntryKind::Directory);
     if (!found) return std::nullopt;

@@ -71,4 +71,14 @@ std::shared_ptr<ByteSource> MemorySource(std::vector<char> bytes) {
   return std::make_shared<BytesSource>(std::move(bytes));
 }
 
+bool ReadExactly(ByteSource& source, std::uint64_t offset, std::size_t size, unsigned char* into) {
+  if (offset > source.Size() || size > source.Size() - offset) return false;
+  return source.ReadAt(offset, reinterpret_cast<char*>(into), size) == static_cast<std::ptrdiff_t>(size);
+}
+
+bool ReadExactly(ByteSource& source, std::uint64_t offset, std::size_t size, std::vector<unsigned char>& into) {
+  into.resize(size);
+  return ReadExactly(source, offset, size, into.data());
+}
+
 }  // namespace magazin

@@ -22,4 +22,9 @@ class ByteSource {
 std::shared_ptr<ByteSource> OpenFileSource(const std::string& path);
 std::shared_ptr<ByteSource> MemorySource(std::vector<char> bytes);
 
+// Exactly `size` bytes from `offset` on: false when they are not all there or the read failed.
+bool ReadExactly(ByteSource& source, std::uint64_t offset, std::size_t size, unsigned char* into);
+// The same into `into`, resized to `size`.
+bool ReadExactly(ByteSource& source, std::uint64_t offset, std::size_t size, std::vector<unsigned char>& into);
+
 }  // namespace magazin

@@ -12,6 +12,8 @@
 #include <deque>
 #include <string_view>
 
+#include "volume/path_parts.h"
+
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #endif
@@ -22,13 +24,6 @@ namespace {
 
 // As many links as the kernel follows on one path before it calls it a loop.
 constexpr int MaxLinks = 40;
-
-// A component of a path on the volume that names something a listing never holds, and could
-// lead above the root or into another directory on the host.
-bool LeadsAway(const std::string& part) {
-  return part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos ||
-         part.find('\0') != std::string::npos;
-}
 
 std::string Joined(const VolumePath& path) {
   std::string joined;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "volume/path_parts.h"
+
 namespace magazin {
 
 namespace {
@@ -11,21 +13,8 @@ namespace {
 // The parts of a stored name as the tree keeps them: parted at '/' and '\', empty parts, "."
 // and a drive prefix dropped, ".." going up but never above the root.
 std::vector<std::string> PartsOf(std::string_view path) {
-  std::vector<std::string> parts;
   if (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z')) path.remove_prefix(2);
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view part = path.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.emplace_back(part);
-    }
-    start = end + 1;
-  }
-  return parts;
+  return FoldedPath(path);
 }
 
 class BytesFile final : public VolumeFile {

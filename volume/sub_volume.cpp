@@ -3,17 +3,9 @@
 
 #include <algorithm>
 
+#include "volume/path_parts.h"
+
 namespace magazin {
-
-namespace {
-
-// A component that could lead above the root on a host directory: never one a listing holds.
-bool LeadsAway(const std::string& part) {
-  return part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos ||
-         part.find('\0') != std::string::npos;
-}
-
-}  // namespace
 
 VolumePath SubVolume::Inside(const VolumePath& path) const {
   VolumePath inside = root_;

@@ -2,17 +2,14 @@
 // reads the archive up to its entry and unpacks only as far as it is read.
 #include "volume/formats/archive_reader.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string_view>
 #include <vector>
 
+#include "volume/formats/cabinet_check.h"
 #include "volume/formats/libarchive_calls.h"
-#include "volume/formats/little_endian.h"
+#include "volume/formats/libarchive_errors.h"
 
 namespace magazin {
 
@@ -114,44 +111,6 @@ std::string EntryName(struct archive_entry* entry) {
   return {};
 }
 
-// The PKZIP method numbers libarchive names when it cannot unpack them.
-std::string ZipMethodName(int method) {
-  switch (method) {
-    case 1: return "Shrink";
-    case 2:
-    case 3:
-    case 4:
-    case 5: return "Reduce";
-    case 6: return "Implode";
-    case 7: return "Tokenize";
-    case 9: return "Deflate64";
-    case 10: return "PKWARE-Implode";
-    case 18: return "IBM TERSE";
-    case 19: return "IBM LZ77";
-    case 96: return "JPEG";
-    case 97: return "WavPack";
-    default: return "Nummer " + std::to_string(method);
-  }
-}
-
-// When the first bytes of an entry could not be unpacked because libarchive has no unpacker for
-// its method, what the message says of it ("mit dem Verfahren Implode"); else empty.
-std::string UnreadableMethod(struct archive* archive) {
-  const char* error = Lib().archive_error_string(archive);
-  if (error == nullptr) return {};
-  const std::string_view text(error);
-  constexpr std::string_view ZipMethod = "Unsupported ZIP compression method (";
-  if (auto at = text.find(ZipMethod); at != std::string_view::npos) {
-    const int method = std::atoi(error + at + ZipMethod.size());
-    return "mit dem Verfahren " + ZipMethodName(method);
-  }
-  if (text.find("nsupported") != std::string_view::npos || text.find("Unknown codec") != std::string_view::npos ||
-      text.find("nknown compression") != std::string_view::npos) {
-    return "mit einem Verfahren";
-  }
-  return {};
-}
-
 bool ArchiveSaysEncrypted(struct archive* archive) { return Lib().archive_read_has_encrypted_entries(archive) > 0; }
 
 // The reading an entry file left behind when it was closed, and the entry it stands at: an
@@ -218,70 +177,9 @@ std::unique_ptr<VolumeFile> OpenEntry(const std::shared_ptr<ByteSource>& source,
   return std::make_unique<EntryFile>(std::move(reading), index, kept);
 }
 
-// Whether the data blocks of a cabinet (CAB) lie within the file and keep the format's sizes.
-// libarchive 3.6 dereferences a null block when it passes over a block it could not read (a block
-// cut off, or one claiming more than a block holds), so such a cabinet is never handed to it.
-// The cabinet is the first "MSCF" header in the range libarchive looks in.
-bool CabinetBlocksSound(ByteSource& source) {
-  constexpr std::size_t SearchBytes = 128 << 10;
-  constexpr std::uint32_t MaxUnpackedBlock = 32768, MaxPackedBlock = 32768 + 6144;
-  constexpr std::uint32_t HasReserve = 4;
-  std::vector<unsigned char> head(static_cast<std::size_t>(std::min<std::uint64_t>(source.Size(), SearchBytes)));
-  if (source.ReadAt(0, reinterpret_cast<char*>(head.data()), head.size()) != static_cast<std::ptrdiff_t>(head.size())) {
-    return false;
-  }
-  std::size_t at = 0;
-  for (;; ++at) {
-    if (at + 36 > head.size()) return true;  // no cabinet header: nothing libarchive would pass over
-    if (std::memcmp(head.data() + at, "MSCF", 4) == 0 && Le32(head.data() + at + 4) == 0) break;
-  }
-  const std::uint64_t size = source.Size();
-  auto read = [&](std::uint64_t offset, std::size_t count, unsigned char* into) {
-    return offset + count <= size && source.ReadAt(offset, reinterpret_cast<char*>(into), count) == static_cast<std::ptrdiff_t>(count);
-  };
-  unsigned char header[40];
-  if (!read(at, 36, header)) return false;
-  const unsigned folders = Le16(header + 26), flags = Le16(header + 30);
-  std::uint64_t folder_at = at + 36;
-  unsigned folder_reserve = 0, block_reserve = 0;
-  if ((flags & HasReserve) != 0) {
-    if (!read(folder_at, 4, header)) return false;
-    folder_reserve = header[2];
-    block_reserve = header[3];
-    folder_at += 4 + Le16(header);
-  }
-  // The names of the cabinets before and after this one, when it is part of a set.
-  for (std::uint32_t bit : {1u, 2u}) {
-    if ((flags & bit) == 0) continue;
-    for (int strings = 0; strings < 2; ++strings) {
-      unsigned char c = 1;
-      while (c != 0) {
-        if (!read(folder_at++, 1, &c)) return false;
-      }
-    }
-  }
-  for (unsigned folder = 0; folder < folders; ++folder, folder_at += 8 + folder_reserve) {
-    unsigned char entry[8];
-    if (!read(folder_at, 8, entry)) return false;
-    std::uint64_t block_at = at + Le32(entry);
-    const unsigned blocks = Le16(entry + 4);
-    const bool stored = (Le16(entry + 6) & 0x0F) == 0;
-    for (unsigned block = 0; block < blocks; ++block) {
-      unsigned char data[8];
-      if (!read(block_at, 8, data)) return false;
-      const std::uint32_t packed = Le16(data + 4), unpacked = Le16(data + 6);
-      if (packed > MaxPackedBlock || unpacked > MaxUnpackedBlock || (stored && packed != unpacked)) return false;
-      block_at += 8 + block_reserve + packed;
-      if (block_at > size) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
-std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>> ReadLibarchive(
-    std::shared_ptr<ByteSource> source, const std::string& name_for_messages) {
+ReadResult ReadLibarchive(std::shared_ptr<ByteSource> source, const std::string& name_for_messages) {
   if (!source || LoadLibarchive() == nullptr) return std::nullopt;
   const std::string archive_named = "Das Archiv " + name_for_messages;
   ArchiveReading reading(source);
@@ -337,7 +235,7 @@ std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>> ReadLibarc
         if (Lib().archive_entry_is_data_encrypted(entry)) {
           return archive_named + " lässt sich nicht lesen: " + name + " ist verschlüsselt.";
         }
-        if (std::string method = UnreadableMethod(archive); !method.empty()) {
+        if (std::string method = UnreadableMethod(Lib().archive_error_string(archive)); !method.empty()) {
           return archive_named + " lässt sich nicht lesen: " + name + " ist " + method +
                  " gepackt, das magazin nicht entpacken kann.";
         }

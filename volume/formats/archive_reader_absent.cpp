@@ -5,8 +5,7 @@
 
 namespace magazin {
 
-std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>> ReadLibarchive(
-    std::shared_ptr<ByteSource> source, const std::string& name_for_messages) {
+ReadResult ReadLibarchive(std::shared_ptr<ByteSource> source, const std::string& name_for_messages) {
   return ReadLha(std::move(source), name_for_messages);
 }
 

@@ -7,8 +7,8 @@
 #include "volume/formats/arj_reader.h"
 
 #include <algorithm>
-#include <array>
 
+#include "volume/formats/checked_entry.h"
 #include "volume/formats/little_endian.h"
 #include "volume/formats/lzh_decoder.h"
 
@@ -33,26 +33,6 @@ constexpr unsigned VolumeFlag = 0x04;    // continued in the next part
 constexpr unsigned ExtFileFlag = 0x08;   // continued from the previous part
 
 enum FileType : unsigned char { Binary = 0, Text = 1, MainHeader = 2, Directory = 3 };
-
-
-const std::array<std::uint32_t, 256>& CrcTable() {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> made{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      made[n] = c;
-    }
-    return made;
-  }();
-  return table;
-}
-
-bool ReadExactly(ByteSource& source, std::uint64_t offset, std::size_t size, std::vector<unsigned char>& into) {
-  into.resize(size);
-  if (offset > source.Size() || size > source.Size() - offset) return false;
-  return source.ReadAt(offset, reinterpret_cast<char*>(into.data()), size) == static_cast<std::ptrdiff_t>(size);
-}
 
 struct Header {
   std::vector<unsigned char> basic;  // from first_hdr_size to the end of the comment
@@ -170,9 +150,10 @@ class FastestDecoder {
   bool damaged_ = false;
 };
 
-class ArjFile final : public VolumeFile {
+class ArjFile final : public CheckedEntry {
  public:
-  ArjFile(std::shared_ptr<ByteSource> source, const Entry& entry) : source_(std::move(source)), entry_(entry) {
+  ArjFile(std::shared_ptr<ByteSource> source, const Entry& entry)
+      : CheckedEntry(entry.original_size, Check::Crc32, entry.crc), source_(std::move(source)), entry_(entry) {
     if (entry.method == 4) {
       fastest_ = std::make_unique<FastestDecoder>(source_, entry.offset, entry.packed_size);
     } else if (entry.method != 0) {
@@ -180,54 +161,32 @@ class ArjFile final : public VolumeFile {
     }
   }
 
-  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-    if (failed_) return -1;
-    const std::uint64_t left = entry_.original_size - produced_;
-    if (left == 0 || size == 0) return 0;
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
-    std::ptrdiff_t got = -1;
-    if (fastest_) {
-      got = fastest_->Decode(buffer, count);
-    } else if (lzh_) {
-      got = lzh_->Decode(buffer, count);
-    } else if (produced_ + count <= entry_.packed_size) {
-      got = source_->ReadAt(entry_.offset + produced_, buffer, count);
-    }
-    if (got != static_cast<std::ptrdiff_t>(count)) return Fail();
-    crc_ = Crc32(crc_, buffer, count);
-    produced_ += count;
-    if (produced_ == entry_.original_size && crc_ != entry_.crc) return Fail();
-    return got;
+ private:
+  bool Unpack(char* buffer, std::size_t size) override {
+    const auto wanted = static_cast<std::ptrdiff_t>(size);
+    if (fastest_) return fastest_->Decode(buffer, size) == wanted;
+    if (lzh_) return lzh_->Decode(buffer, size) == wanted;
+    if (stored_read_ + size > entry_.packed_size) return false;
+    const std::ptrdiff_t got = source_->ReadAt(entry_.offset + stored_read_, buffer, size);
+    stored_read_ += size;
+    return got == wanted;
   }
 
- private:
-  std::ptrdiff_t Fail() {
-    failed_ = true;
+  void Release() override {
     fastest_.reset();
     lzh_.reset();
-    return -1;
   }
 
   std::shared_ptr<ByteSource> source_;
   Entry entry_;
   std::unique_ptr<LzhDecoder> lzh_;
   std::unique_ptr<FastestDecoder> fastest_;
-  std::uint64_t produced_ = 0;
-  std::uint32_t crc_ = 0;
-  bool failed_ = false;
+  std::uint64_t stored_read_ = 0;
 };
 
 }  // namespace
 
-std::uint32_t Crc32(std::uint32_t crc, const char* bytes, std::size_t size) {
-  const auto& table = CrcTable();
-  std::uint32_t c = ~crc;
-  for (std::size_t i = 0; i < size; ++i) c = table[(c ^ static_cast<unsigned char>(bytes[i])) & 0xFF] ^ (c >> 8);
-  return ~c;
-}
-
-std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>> ReadArj(
-    std::shared_ptr<ByteSource> source, const std::string& name_for_messages) {
+ReadResult ReadArj(std::shared_ptr<ByteSource> source, const std::string& name_for_messages) {
   if (!source) return std::nullopt;
   const std::optional<std::uint64_t> main_at = FindMainHeader(*source);
   if (!main_at) return std::nullopt;

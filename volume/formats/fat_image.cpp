@@ -222,11 +222,11 @@ Slot ReadSlot(const unsigned char* bytes) {
   return slot;
 }
 
-using ReadResult = std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>>;
-
-// Lists a FAT volume starting at `base` in the source into a tree.
-ReadResult ReadVolume(const std::shared_ptr<ByteSource>& source, std::uint64_t base, const Geometry& g,
-                      const std::string& image_named) {
+// The FAT of the volume starting at `base` in the source, with what reading its files needs; or
+// the message saying why it cannot be read.
+std::variant<std::shared_ptr<FatVolume>, std::string> LoadFat(const std::shared_ptr<ByteSource>& source,
+                                                             std::uint64_t base, const Geometry& g,
+                                                             const std::string& image_named) {
   const std::uint64_t end = base + std::uint64_t{g.total_sectors} * g.bytes_per_sector;
   if (end > source->Size()) {
     return image_named + " ist unvollständig: es endet nach " + std::to_string(source->Size()) + " von " +
@@ -248,16 +248,21 @@ ReadResult ReadVolume(const std::shared_ptr<ByteSource>& source, std::uint64_t b
   if (entries < 3) return image_named + " ist beschädigt: seine FAT ist zu klein.";
   volume->last_cluster = static_cast<std::uint32_t>(std::min<std::uint64_t>(entries - 1, mapped - 1));
   volume->fat.resize(static_cast<std::size_t>(fat_bytes));
-  const std::string unreadable = image_named + " lässt sich nicht lesen.";
   const std::uint64_t fat_offset = base + std::uint64_t{g.reserved_sectors} * g.bytes_per_sector;
   if (source->ReadAt(fat_offset, reinterpret_cast<char*>(volume->fat.data()), volume->fat.size()) !=
       static_cast<std::ptrdiff_t>(volume->fat.size())) {
-    return unreadable;
+    return image_named + " lässt sich nicht lesen.";
   }
+  return volume;
+}
 
+// Walks the directories of a volume whose FAT is loaded, from its root, into a tree.
+ReadResult WalkDirectories(const std::shared_ptr<const FatVolume>& volume, std::uint64_t root_offset,
+                           const Geometry& g, const std::string& image_named) {
+  ByteSource& source = *volume->source;
+  const std::string unreadable = image_named + " lässt sich nicht lesen.";
   auto tree = std::make_unique<MemoryTree>();
   const std::string too_big = image_named + " ist zu groß für magazin: ";
-  std::shared_ptr<const FatVolume> shared = volume;
   // Directory clusters taken already: a subdirectory that leads back to an ancestor (or to one
   // listed before) is not followed again.
   std::vector<bool> directory_cluster(std::size_t{volume->last_cluster} + 1, false);
@@ -280,13 +285,13 @@ ReadResult ReadVolume(const std::shared_ptr<ByteSource>& source, std::uint64_t b
     while (!ended) {
       std::uint64_t offset = 0;
       if (directory.cluster == 0) {
-        offset = base + g.RootSector() * g.bytes_per_sector;
+        offset = root_offset;
         block.resize(std::size_t{g.root_entries} * DirectoryEntryBytes);
       } else {
         offset = volume->Offset(cluster);
         block.resize(volume->cluster_bytes);
       }
-      if (source->ReadAt(offset, block.data(), block.size()) != static_cast<std::ptrdiff_t>(block.size())) {
+      if (source.ReadAt(offset, block.data(), block.size()) != static_cast<std::ptrdiff_t>(block.size())) {
         return unreadable;
       }
       for (std::size_t at = 0; at + DirectoryEntryBytes <= block.size() && !ended; at += DirectoryEntryBytes) {
@@ -313,9 +318,9 @@ ReadResult ReadVolume(const std::shared_ptr<ByteSource>& source, std::uint64_t b
         } else {
           const std::uint32_t first = slot.first_cluster;
           const std::uint32_t size = slot.size;
-          added = tree->AddFile(path, [shared, first, size](int& error) -> std::unique_ptr<VolumeFile> {
+          added = tree->AddFile(path, [volume, first, size](int& error) -> std::unique_ptr<VolumeFile> {
             error = 0;
-            return std::make_unique<FatFile>(shared, first, size);
+            return std::make_unique<FatFile>(volume, first, size);
           });
         }
         if (!added) return too_big + tree->LimitHit() + ".";
@@ -329,6 +334,15 @@ ReadResult ReadVolume(const std::shared_ptr<ByteSource>& source, std::uint64_t b
     }
   }
   return tree;
+}
+
+// Lists a FAT volume starting at `base` in the source into a tree.
+ReadResult ReadVolume(const std::shared_ptr<ByteSource>& source, std::uint64_t base, const Geometry& g,
+                      const std::string& image_named) {
+  auto loaded = LoadFat(source, base, g, image_named);
+  if (auto* message = std::get_if<std::string>(&loaded)) return std::move(*message);
+  return WalkDirectories(std::get<std::shared_ptr<FatVolume>>(loaded), base + g.RootSector() * g.bytes_per_sector,
+                         g, image_named);
 }
 
 // The first FAT12 or FAT16 partition of a partition table; the table's message or nothing when

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "volume/formats/checked_entry.h"
 #include "volume/formats/little_endian.h"
 #include "volume/formats/lzh_decoder.h"
 
@@ -24,22 +25,6 @@ constexpr std::size_t Level2FixedBytes = 26;
 constexpr unsigned char FileNameHeader = 0x01;
 constexpr unsigned char DirectoryHeader = 0x02;
 constexpr unsigned char PathSeparator = 0xFF;  // between the parts of a directory header
-
-
-// CRC-16 with the polynomial x^16 + x^15 + x^2 + 1, low bit first, starting at 0.
-std::uint16_t Crc16(std::uint16_t crc, const char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    crc = static_cast<std::uint16_t>(crc ^ static_cast<unsigned char>(bytes[i]));
-    for (int bit = 0; bit < 8; ++bit) crc = static_cast<std::uint16_t>((crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1);
-  }
-  return crc;
-}
-
-bool ReadExactly(ByteSource& source, std::uint64_t offset, std::size_t size, std::vector<unsigned char>& into) {
-  into.resize(size);
-  if (offset > source.Size() || size > source.Size() - offset) return false;
-  return source.ReadAt(offset, reinterpret_cast<char*>(into.data()), size) == static_cast<std::ptrdiff_t>(size);
-}
 
 std::string PathOf(const unsigned char* bytes, std::size_t size) {
   std::string path(reinterpret_cast<const char*>(bytes), size);
@@ -136,50 +121,34 @@ std::optional<LzhParameters> PackedWith(const std::string& method) {
   return std::nullopt;
 }
 
-class LhaFile final : public VolumeFile {
+class LhaFile final : public CheckedEntry {
  public:
   LhaFile(std::shared_ptr<ByteSource> source, const Header& header, std::optional<LzhParameters> packed)
-      : source_(std::move(source)), header_(header) {
+      : CheckedEntry(header.original_size, Check::Crc16, header.crc), source_(std::move(source)), header_(header) {
     if (packed) decoder_ = std::make_unique<LzhDecoder>(source_, header.data_offset, header.packed_size, *packed);
   }
 
-  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-    if (failed_) return -1;
-    const std::uint64_t left = header_.original_size - produced_;
-    if (left == 0 || size == 0) return 0;
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
-    std::ptrdiff_t got = -1;
-    if (decoder_) {
-      got = decoder_->Decode(buffer, count);
-    } else if (produced_ + count <= header_.packed_size) {
-      got = source_->ReadAt(header_.data_offset + produced_, buffer, count);
-    }
-    if (got != static_cast<std::ptrdiff_t>(count)) return Fail();
-    crc_ = Crc16(crc_, buffer, count);
-    produced_ += count;
-    if (produced_ == header_.original_size && crc_ != header_.crc) return Fail();
-    return got;
+ private:
+  bool Unpack(char* buffer, std::size_t size) override {
+    const auto wanted = static_cast<std::ptrdiff_t>(size);
+    if (decoder_) return decoder_->Decode(buffer, size) == wanted;
+    if (stored_read_ + size > header_.packed_size) return false;
+    const std::ptrdiff_t got = source_->ReadAt(header_.data_offset + stored_read_, buffer, size);
+    stored_read_ += size;
+    return got == wanted;
   }
 
- private:
-  std::ptrdiff_t Fail() {
-    failed_ = true;
-    decoder_.reset();
-    return -1;
-  }
+  void Release() override { decoder_.reset(); }
 
   std::shared_ptr<ByteSource> source_;
   Header header_;
   std::unique_ptr<LzhDecoder> decoder_;
-  std::uint64_t produced_ = 0;
-  std::uint16_t crc_ = 0;
-  bool failed_ = false;
+  std::uint64_t stored_read_ = 0;
 };
 
 }  // namespace
 
-std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>> ReadLha(
-    std::shared_ptr<ByteSource> source, const std::string& name_for_messages) {
+ReadResult ReadLha(std::shared_ptr<ByteSource> source, const std::string& name_for_messages) {
   if (!source) return std::nullopt;
   Header header;
   if (ReadHeader(*source, 0, header) != HeaderRead::Ok || !LooksLikeMethod(header.method)) return std::nullopt;

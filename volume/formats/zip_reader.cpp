@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "volume/formats/arj_reader.h"  // Crc32
+#include "volume/formats/checked_entry.h"
 #include "volume/formats/little_endian.h"
 #include "volume/formats/raw_inflate.h"
 
@@ -46,11 +46,6 @@ constexpr std::uint32_t DosDirectory = 0x10;
 constexpr std::size_t InputChunk = 16 << 10;
 constexpr std::size_t CentralWindow = 64 << 10;
 
-
-bool ReadExactly(ByteSource& source, std::uint64_t offset, std::size_t size, unsigned char* into) {
-  if (offset > source.Size() || size > source.Size() - offset) return false;
-  return source.ReadAt(offset, reinterpret_cast<char*>(into), size) == static_cast<std::ptrdiff_t>(size);
-}
 
 // Reads a range of the source through a window, so that a central directory of many entries
 // costs a few reads rather than two for each entry.
@@ -192,11 +187,11 @@ bool TakeZip64Extra(const unsigned char* extra, std::size_t size, std::uint32_t 
 }
 
 // One entry's bytes, unpacked as they are read; its CRC-32 and size are checked at its end.
-class ZipFile final : public VolumeFile {
+class ZipFile final : public CheckedEntry {
  public:
   ZipFile(std::shared_ptr<ByteSource> source, const Entry& entry, std::uint64_t data_at)
-      : source_(std::move(source)), method_(entry.method), crc_expected_(entry.crc), packed_size_(entry.packed_size),
-        size_(entry.size), data_at_(data_at) {}
+      : CheckedEntry(entry.size, Check::Crc32, entry.crc), source_(std::move(source)), method_(entry.method),
+        packed_size_(entry.packed_size), data_at_(data_at) {}
   // False when no inflater could be started.
   bool Start() {
     if (method_ != Deflated) return true;
@@ -206,51 +201,37 @@ class ZipFile final : public VolumeFile {
     return true;
   }
 
-  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-    if (failed_) return -1;
-    if (ended_ || size == 0) return 0;
-    size = std::min<std::size_t>(size, std::size_t{1} << 30);
-    const std::size_t got = method_ == Stored ? ReadStored(buffer, size) : ReadDeflated(buffer, size);
-    if (failed_) return -1;
-    produced_ += got;
-    crc_ = Crc32(crc_, buffer, got);
-    if (produced_ > size_) return Fail();
-    if (ended_ && (produced_ != size_ || crc_ != crc_expected_)) return Fail();
-    return static_cast<std::ptrdiff_t>(got);
-  }
-
  private:
-  std::ptrdiff_t Fail() {
-    failed_ = true;
-    return -1;
+  bool Unpack(char* buffer, std::size_t size) override {
+    if (method_ == Stored) {
+      // The stored bytes lie in the packed range: more of them than that is damage.
+      if (consumed_ + size > packed_size_) return false;
+      const std::ptrdiff_t got = source_->ReadAt(data_at_ + consumed_, buffer, size);
+      consumed_ += size;
+      return got == static_cast<std::ptrdiff_t>(size);
+    }
+    std::size_t left = size;
+    return Inflate(buffer, left) && left == 0;
   }
 
-  std::size_t ReadStored(char* buffer, std::size_t size) {
-    const std::uint64_t left = size_ - produced_;
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
-    // The stored bytes lie in the packed range: more of them than that is damage.
-    if (produced_ + wanted > packed_size_) {
-      Fail();
-      return 0;
-    }
-    if (source_->ReadAt(data_at_ + produced_, buffer, wanted) != static_cast<std::ptrdiff_t>(wanted)) {
-      Fail();
-      return 0;
-    }
-    if (produced_ + wanted == size_) ended_ = true;
-    return wanted;
+  // The deflate data ends with the entry's last byte, not later.
+  bool EndsHere() override {
+    if (method_ == Stored) return true;
+    char beyond = 0;
+    std::size_t left = 1;
+    return Inflate(&beyond, left) && left == 1 && ended_;
   }
 
-  std::size_t ReadDeflated(char* buffer, std::size_t size) {
-    char* output = buffer;
-    std::size_t output_left = size;
+  void Release() override { inflate_.reset(); }
+
+  // Inflates into `output` until it is full or the deflate data ends; false on damage.
+  bool Inflate(char* output, std::size_t& output_left) {
     while (output_left > 0 && !ended_) {
       if (input_left_ == 0 && consumed_ < packed_size_) {
         const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(InputChunk, packed_size_ - consumed_));
         if (source_->ReadAt(data_at_ + consumed_, reinterpret_cast<char*>(input_.data()), chunk) !=
             static_cast<std::ptrdiff_t>(chunk)) {
-          Fail();
-          return 0;
+          return false;
         }
         consumed_ += chunk;
         input_at_ = input_.data();
@@ -263,26 +244,21 @@ class ZipFile final : public VolumeFile {
       if (step == RawInflate::Step::End) {
         ended_ = true;
       } else if (step != RawInflate::Step::More) {
-        Fail();
-        return 0;
+        return false;
       }
-      // A stream that claims more than the entry's size is not unpacked beyond it.
-      if (produced_ + (size - output_left) > size_) break;
     }
-    return size - output_left;
+    return true;
   }
 
   std::shared_ptr<ByteSource> source_;
   std::uint16_t method_;
-  std::uint32_t crc_expected_;
-  std::uint64_t packed_size_, size_, data_at_;
+  std::uint64_t packed_size_, data_at_;
   std::unique_ptr<RawInflate> inflate_;
   std::vector<unsigned char> input_;
   const unsigned char* input_at_ = nullptr;
   std::size_t input_left_ = 0;
-  std::uint64_t consumed_ = 0, produced_ = 0;
-  std::uint32_t crc_ = 0;
-  bool ended_ = false, failed_ = false;
+  std::uint64_t consumed_ = 0;
+  bool ended_ = false;
 };
 
 // Opens an entry: its local header is read only now, for where its data starts.
@@ -313,8 +289,7 @@ EntryKind KindOf(const std::string& name, unsigned made_by, std::uint32_t extern
 
 }  // namespace
 
-std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>> ReadZip(
-    std::shared_ptr<ByteSource> source, const std::string& name_for_messages) {
+ReadResult ReadZip(std::shared_ptr<ByteSource> source, const std::string& name_for_messages) {
   if (!source) return std::nullopt;
   const std::string archive_named = "Das Archiv " + name_for_messages;
   const std::string unreadable = archive_named + " ist beschädigt: sein Inhaltsverzeichnis ist nicht lesbar.";

@@ -2,13 +2,7 @@
 // libarchive, recognised by the end of central directory record at their end.
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <variant>
-
-#include "volume/byte_source.h"
-#include "volume/memory_tree.h"
+#include "volume/formats/format_reader.h"
 
 namespace magazin {
 
@@ -16,7 +10,6 @@ namespace magazin {
 // encrypted, which is left to the libarchive reader. Otherwise the tree, whose files are unpacked
 // only as they are read (a file whose CRC-32 or size is wrong fails on its last read), or a
 // German message naming the archive saying what is wrong.
-std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>> ReadZip(
-    std::shared_ptr<ByteSource> source, const std::string& name_for_messages);
+ReadResult ReadZip(std::shared_ptr<ByteSource> source, const std::string& name_for_messages);
 
 }  // namespace magazin

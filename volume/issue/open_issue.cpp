@@ -12,6 +12,7 @@
 #include "volume/directory_volume.h"
 #include "volume/formats/fat_image.h"
 #include "volume/memory_tree.h"
+#include "volume/path_parts.h"
 #include "volume/issue/shelf.h"
 #include "volume/sub_volume.h"
 #include "volume/formats/zip_reader.h"
@@ -23,13 +24,11 @@ namespace {
 // An archive inside an archive is read into memory whole: no more than this.
 constexpr std::size_t MaxInnerArchiveBytes = std::size_t{256} << 20;
 
-using ReadResult = std::optional<std::variant<std::unique_ptr<MemoryTree>, std::string>>;
-using Reader = ReadResult (*)(std::shared_ptr<ByteSource>, const std::string&);
 
 // The formats bid in turn on the bytes; the first that takes them reads them. libarchive comes
 // last: its bidding takes the widest range of bytes. ZIPs it is needed for (other methods,
 // encryption) are left to it by ReadZip.
-constexpr Reader Readers[] = {&ReadArj, &ReadFatImage, &ReadZip, &ReadLibarchive};
+constexpr FormatReader Readers[] = {&ReadArj, &ReadFatImage, &ReadZip, &ReadLibarchive};
 
 IssuePathFailure Failure(std::string message) { return IssuePathFailure{std::move(message)}; }
 
@@ -42,23 +41,13 @@ std::string NoFormat(const std::string& name) {
 // The tree of an archive or image, or the message saying why there is none.
 std::variant<std::shared_ptr<Volume>, std::string> ReadAnyFormat(const std::shared_ptr<ByteSource>& source,
                                                                  const std::string& name) {
-  for (Reader reader : Readers) {
+  for (FormatReader reader : Readers) {
     ReadResult read = reader(source, name);
     if (!read) continue;
     if (auto* message = std::get_if<std::string>(&*read)) return std::move(*message);
     return std::shared_ptr<Volume>(std::move(std::get<std::unique_ptr<MemoryTree>>(*read)));
   }
   return NoFormat(name);
-}
-
-char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameFolded(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Folded(a[i]) != Folded(b[i])) return false;
-  }
-  return true;
 }
 
 // The entry of `directory` named `name`: as written if there is one, else in any case.
@@ -68,7 +57,7 @@ const VolumeEntry* FindEntry(Volume& volume, const VolumePath& directory, const 
   const VolumeEntry* folded = nullptr;
   for (const VolumeEntry& entry : *entries) {
     if (entry.name == name) return &entry;
-    if (folded == nullptr && SameFolded(entry.name, name)) folded = &entry;
+    if (folded == nullptr && SameIgnoringCase(entry.name, name)) folded = &entry;
   }
   return folded;
 }
@@ -79,7 +68,7 @@ bool HoldsContents(Volume& volume, const VolumePath& directory, const std::vecto
   for (const VolumeEntry& entry : *entries) {
     if (entry.kind != EntryKind::File) continue;
     for (const std::string& contents : contents_names) {
-      if (SameFolded(entry.name, contents)) return true;
+      if (SameIgnoringCase(entry.name, contents)) return true;
     }
   }
   return false;
@@ -127,25 +116,6 @@ std::string Joined(const std::string& start, const VolumePath& parts, std::size_
   std::string text = start;
   for (std::size_t i = from; i < parts.size(); ++i) text += "/" + parts[i];
   return text;
-}
-
-// The parts of a path inside an archive, parted at '/' and '\'.
-std::vector<std::string> InnerParts(const std::string& inner) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : inner + "/") {
-    if (c != '/' && c != '\\') {
-      part += c;
-      continue;
-    }
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    part.clear();
-  }
-  return parts;
 }
 
 // Reads a file of a volume whole, to read it as an archive in its turn.
@@ -217,7 +187,7 @@ std::variant<OpenedIssue, IssuePathFailure> OpenIssuePath(const std::string& pat
   std::string volume_name = file_path;  // the volume, as messages name it
   VolumePath directory;
   bool nested = false;
-  for (const std::string& part : InnerParts(inner)) {
+  for (const std::string& part : FoldedPath(inner)) {
     const VolumeEntry* entry = FindEntry(*volume, directory, part);
     if (entry == nullptr) return Failure(NotThere(path));
     VolumePath at = directory;

@@ -3,16 +3,15 @@
 
 #include <algorithm>
 
+#include "volume/path_parts.h"
+
 namespace magazin {
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-unsigned char Folded(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
-}
+unsigned char Folded(char c) { return static_cast<unsigned char>(UpperAscii(c)); }
 
 // The end of the run of digits that starts at `at`.
 std::size_t DigitsEnd(std::string_view name, std::size_t at) {
