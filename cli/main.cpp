@@ -10,6 +10,8 @@
 #include "program/app/shelf.h"
 #include "cli/export.h"
 #include "cli/grep.h"
+#include "cli/html_export.h"
+#include "cli/text_export.h"
 #include "host/headless/events.h"
 #include "cli/headless_run.h"
 #include "session/options.h"
@@ -26,8 +28,9 @@
 namespace magazin {
 namespace {
 
-// --export-html, --export-text: every issue of the path read first, then each output written
-// whole. An issue that cannot be read ends the run with its status, and nothing is written.
+// --export-html, --export-text: the issues of the path read one by one, each handed to the
+// outputs asked for as it is read; an output is written only once every issue read. An issue that
+// cannot be read ends the run with its status, and nothing is written.
 int RunExports(const Options& options, const std::string& argv0) {
   const std::vector<std::string> contents_names = ContentsFileNames(argv0);
   // As for a headless run: an output onto the issue is refused before anything is read.
@@ -43,18 +46,36 @@ int RunExports(const Options& options, const std::string& argv0) {
   }
   const OpenedIssue& issue = std::get<OpenedIssue>(opened);
   const ReadingCall call{argv0, {options.lf, options.utf8}};
-  std::vector<IssueText> issues;
+  std::string html_bytes, text_bytes;
+  std::optional<HtmlExport> html;
+  std::optional<TextExport> text;
+  std::vector<IssueSink*> sinks;
+  if (!options.export_html_file.empty()) {
+    ExportWrite write = [&](std::string_view bytes) { html_bytes += bytes; };
+    if (issue.shelf.empty()) {
+      html.emplace(write);
+    } else {
+      // The shelf's page lists its issues before the first: their titles are read first.
+      std::vector<HtmlExport::Listed> listed;
+      for (std::size_t index = 0; index < IssueCount(issue); ++index) {
+        listed.push_back({ReadIssueTitle(issue, index, call).value_or(""), IssueFolder(issue, index)});
+      }
+      html.emplace(write, ShelfTitle(ShelfOf(issue)), listed);
+    }
+    sinks.push_back(&*html);
+  }
+  if (!options.export_text_file.empty()) {
+    text.emplace([&](std::string_view bytes) { text_bytes += bytes; }, LocaleIsUtf8());
+    sinks.push_back(&*text);
+  }
   std::string hints;
   for (std::size_t index = 0; index < IssueCount(issue); ++index) {
-    auto read = ReadIssueText(issue, index, call, hints);
-    if (auto* failure = std::get_if<IssueFailure>(&read)) {
+    if (std::optional<IssueFailure> failure = ReadIssue(issue, index, call, hints, sinks)) {
       std::cerr << LocaleText(failure->message);
       return failure->status;
     }
-    issues.push_back(std::move(std::get<IssueText>(read)));
   }
-  std::optional<std::string> shelf_title;
-  if (!issue.shelf.empty()) shelf_title = ShelfTitle(ShelfOf(issue));
+  if (html) html->End();
   int status = ExitLeft;
   auto write = [&](const char* option, const std::string& path, const std::string& bytes) {
     const std::string failure = WriteOutputFile(option, path, bytes);
@@ -62,10 +83,8 @@ int RunExports(const Options& options, const std::string& argv0) {
     std::cerr << LocaleText("magazin: " + failure + "\n");
     status = ExitUsage;
   };
-  if (!options.export_html_file.empty()) write("--export-html", options.export_html_file, HtmlPage(issues, shelf_title));
-  if (!options.export_text_file.empty()) {
-    write("--export-text", options.export_text_file, PlainText(issues, LocaleIsUtf8()));
-  }
+  if (html) write("--export-html", options.export_html_file, html_bytes);
+  if (text) write("--export-text", options.export_text_file, text_bytes);
   std::cerr << LocaleText(hints);
   return status;
 }

@@ -19,6 +19,7 @@
 #include "program/app/shelf.h"
 #include "program/core/pgm_ctr.h"
 #include "program/core/program_state.h"
+#include "session/boundary.h"
 #include "session/issue_hints.h"
 #include "session/rom_font.h"
 #include "session/screen_text.h"
@@ -245,12 +246,11 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
   ProgramOutcome outcome;
   // The issue whose run ended the session, for the hints; none when the shelf's run did.
   std::optional<std::string> hints_for;
-  std::optional<std::string> internal_error;
   auto start_machine = [&](const std::shared_ptr<Volume>& drive) {
     machine.emplace(MakeMachineConfig(drive, call.argv0, call.mouse, call.text_mode));
     machine->SetHost(&host);
   };
-  try {
+  const std::optional<std::string> internal_error = RunBounded([&] {
     for (;;) {
       if (issue->shelf.empty()) {
         start_machine(issue->drive);
@@ -280,14 +280,10 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
       if (!next_issue) break;  // gone since it was dropped: the run ends as it ended
       issue = std::move(next_issue);
     }
-  } catch (const std::exception& failure) {
-    internal_error = failure.what();
-  } catch (...) {
-    internal_error = "unbekannte Ausnahme";
-  }
+  }).internal_error;
   host.Restore();
   if (internal_error) {
-    report("magazin: Interner Fehler: " + *internal_error + "\n");
+    report(InternalErrorMessage(*internal_error));
     return ExitInternalError;
   }
   machine->SetHost(nullptr);
