@@ -3,7 +3,7 @@
 'use strict';
 
 (() => {
-  const Width = 720, Height = 400;
+  const Width = 720, Height = 400, CellWidth = 9, CellHeight = 14;
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(Width, Height);
@@ -103,6 +103,8 @@
     showText(text, title) {
       screenText.textContent = text;
       document.title = title ? title + ' – magazin' : 'magazin';
+      const lines = text.split('\n');
+      track(roomOf(lines), title);
     },
     notice(text) { showNotice(byOutsideName(text)); },
     ended(status, consoleText, errors) {
@@ -148,9 +150,78 @@
     inflateEnd(id) { inflaters.delete(id); },
   };
 
+  // Which of the reader's rooms a screen shows, by its frames on the second row: the list and the
+  // preview side by side (a menu, or the shelf's list of issues), or one frame (an article).
+  function roomOf(lines) {
+    const frame = lines[1] || '';
+    if (frame[0] !== '┌') return null;
+    if (frame[35] === '┐' && frame[36] === '┌') return 'list';
+    if (frame[79] === '┐') return 'article';
+    return null;
+  }
+
+  // The browser's Back goes where Esc goes: from an article to its menu, from an issue's menu to
+  // the shelf. Each room entered below the first gets a history entry of its own; Back (popstate)
+  // sends Esc, and a room the reader leaves by itself takes its entry back.
+  const rooms = [];    // the rooms the reader stands in, the first one's below: { room, title }
+  let historyDepth = 0;  // entries of ours above the page's own in the browser's history
+  let ownMoves = 0;      // history.go calls of ours whose popstate is still to come
+
+  function track(room, title) {
+    if (room === null) return;
+    const top = rooms[rooms.length - 1];
+    if (!top) {
+      rooms.push({ room, title });
+    } else if (room === 'article') {
+      if (top.room === 'article') top.title = title;
+      else rooms.push({ room, title });
+    } else {
+      if (top.room === 'article') rooms.pop();
+      const list = rooms[rooms.length - 1];
+      if (list.title !== title) {
+        const below = rooms[rooms.length - 2];
+        if (below && below.title === title) rooms.pop();
+        else if (list) rooms.push({ room, title });
+      }
+    }
+    syncHistory();
+  }
+
+  function syncHistory() {
+    const depth = Math.max(0, rooms.length - 1);
+    while (historyDepth < depth) history.pushState({ magazin: ++historyDepth }, '');
+    if (historyDepth > depth) moveHistory(depth);
+  }
+
+  function moveHistory(depth) {
+    if (depth === historyDepth) return;
+    ++ownMoves;
+    history.go(depth - historyDepth);
+    historyDepth = depth;
+  }
+
+  window.addEventListener('popstate', (event) => {
+    const depth = (event.state && event.state.magazin) || 0;
+    if (ownMoves > 0) {
+      --ownMoves;
+      return;
+    }
+    if (depth < historyDepth && running) {
+      for (let level = depth; level < historyDepth; ++level) push([1, OrdinaryKeys.Escape, 0, 0]);
+      historyDepth = depth;
+    } else if (depth !== historyDepth) {
+      // Forward, or Back after the reader ended: the reader stays where it is.
+      const want = historyDepth;
+      historyDepth = depth;
+      moveHistory(want);
+    }
+  });
+
   function run(path) {
     again = () => run(path);
     running = true;
+    rooms.length = 0;
+    moveHistory(0);
     queue.length = 0;
     message.hidden = true;
     notice.hidden = true;
@@ -305,20 +376,60 @@
     }
   });
 
-  function pointer(event) {
+  // The picture's pixel under a point of the page, from the canvas's CSS box.
+  function pixelAt(clientX, clientY) {
     const box = canvas.getBoundingClientRect();
-    const x = Math.floor(((event.clientX - box.left) * Width) / box.width);
-    const y = Math.floor(((event.clientY - box.top) * Height) / box.height);
+    return [Math.floor(((clientX - box.left) * Width) / box.width), Math.floor(((clientY - box.top) * Height) / box.height)];
+  }
+
+  function pointer(event) {
+    const [x, y] = pixelAt(event.clientX, event.clientY);
     push([3, x, y, event.buttons & 7]);
   }
+
+  // A finger: a tap is a left click where it was lifted, a swipe pages (toward the end when the
+  // finger moves up or to the left). Nothing reaches the reader before the finger is lifted, so a
+  // swipe that starts on an entry does not open it.
+  const SwipePixels = 30;
+  const touches = new Map();
+  function click(x, y) {
+    push([3, x, y, 1]);
+    push([3, x, y, 0]);
+  }
+  function touchEnd(event) {
+    const start = touches.get(event.pointerId);
+    touches.delete(event.pointerId);
+    if (!start || event.type === 'pointercancel') return;
+    const dx = event.clientX - start.x, dy = event.clientY - start.y;
+    if (Math.max(Math.abs(dx), Math.abs(dy)) < SwipePixels) {
+      click(...pixelAt(event.clientX, event.clientY));
+    } else {
+      const forward = Math.abs(dy) >= Math.abs(dx) ? dy < 0 : dx < 0;
+      push([2, forward ? ExtendedKeys.PageDown : ExtendedKeys.PageUp, 0, 0]);
+    }
+  }
+
   canvas.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    if (event.pointerType === 'touch') {
+      touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
+      return;
+    }
     canvas.setPointerCapture(event.pointerId);
     pointer(event);
-    event.preventDefault();
   });
-  canvas.addEventListener('pointerup', pointer);
-  canvas.addEventListener('pointermove', pointer);
-  canvas.addEventListener('pointercancel', pointer);
+  for (const kind of ['pointerup', 'pointermove', 'pointercancel']) {
+    canvas.addEventListener(kind, (event) => {
+      if (event.pointerType !== 'touch') pointer(event);
+      else if (kind !== 'pointermove') touchEnd(event);
+    });
+  }
+  // On touch the close symbol is a target of its own, large enough for a finger: it clicks the
+  // symbol in the screen's top left cell (without a mouse driver it is Esc, which goes back too).
+  document.getElementById('close').addEventListener('click', () => {
+    if (withMouse) click(CellWidth / 2, CellHeight / 2);
+    else push([1, OrdinaryKeys.Escape, 0, 0]);
+  });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
   // A notch is 100 pixels, 3 lines or a page of scrolling, as browsers report them.
   let wheelSum = 0;
@@ -356,17 +467,30 @@
     if (reader) drop(event.dataTransfer);
   });
 
-  // Whole factors of the device's pixels where the window has room; 4:3 with aspect=1.
+  // The screen as large as the room allows: a whole factor of the device's pixels where that
+  // fills most of it, else the fitting size in whole device pixels, drawn with hard pixel edges
+  // (on a phone in portrait the screen spans the width); 4:3 with aspect=1.
   function fit() {
     const shownHeight = aspect ? (Width * 3) / 4 : Height;
     const ratio = window.devicePixelRatio || 1;
-    const roomWidth = document.documentElement.clientWidth - 16;
-    const roomHeight = window.innerHeight - document.getElementById('bar').offsetHeight - 16;
-    const fits = Math.min(roomWidth / Width, roomHeight / shownHeight);
-    const whole = Math.floor(fits * ratio) / ratio;
-    const scale = whole * ratio >= 1 ? whole : fits;
-    canvas.style.width = Width * scale + 'px';
-    canvas.style.height = shownHeight * scale + 'px';
+    const narrow = document.documentElement.clientWidth < 600;
+    const bar = document.getElementById('bar');
+    const beside = getComputedStyle(bar).flexDirection === 'column' ? bar.offsetWidth : 0;
+    const roomWidth = document.documentElement.clientWidth - beside - (narrow ? 0 : 16);
+    const stage = document.getElementById('stage');
+    const style = getComputedStyle(stage);
+    const roomHeight = window.innerHeight - (beside ? 0 : stage.offsetTop) - parseFloat(style.paddingTop) -
+      parseFloat(style.paddingBottom) - (narrow ? 0 : 16);
+    const fits = Math.max(0.1, Math.min(roomWidth / Width, roomHeight / shownHeight));
+    const whole = Math.floor(fits * ratio);
+    const devicePixels = whole >= 1 && whole >= 0.85 * fits * ratio ? whole : Math.floor(fits * ratio * Width) / Width;
+    canvas.style.width = Math.round(devicePixels * Width) / ratio + 'px';
+    canvas.style.height = Math.round(devicePixels * shownHeight) / ratio + 'px';
+    // The close symbol's target covers the top row's first cells and the room above the screen.
+    const close = document.getElementById('close');
+    const rowHeight = canvas.offsetHeight / 28;
+    close.style.left = canvas.offsetLeft + 'px';
+    close.style.top = canvas.offsetTop + rowHeight - close.offsetHeight + 'px';
   }
   window.addEventListener('resize', fit);
   fit();

@@ -344,6 +344,63 @@ describe('the web page', { skip: missing || false }, () => {
       await expectScreen(page, runNative(work, fixture(issue), 'Down Enter'), 'started again, Down Enter');
     });
 
+  test('on a phone: the screen fits, a tap opens, a swipe pages, Back and the close target go back', { timeout: 90000 },
+    async (t) => {
+      // Through a shelf: an issue, one of its articles, a page on, and back twice to the shelf.
+      const issue = fixture('sammlung.zip');
+      for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }]) {
+        const what = `${viewport.width} × ${viewport.height}`;
+        const context = await browser.newContext({ viewport, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+        t.after(() => context.close());
+        const page = await context.newPage();
+        await page.goto(`${server.origin}/index.html?issue=/hefte/sammlung.zip`);
+        await firstStop(page);
+        const box = await page.locator('#screen').boundingBox();
+        const sizes = await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
+        assert.equal(sizes[0], sizes[1], `${what}: the page is wider than the phone`);
+        assert.ok(box.y + box.height <= viewport.height && box.x >= 0 && box.x + box.width <= viewport.width, what);
+        if (viewport.width < viewport.height) assert.equal(box.width, viewport.width, `${what}: the screen spans the width`);
+        const close = await page.locator('#close').boundingBox();
+        assert.ok(close.width >= 44 && close.height >= 44, `${what}: the close target is ${close.width} × ${close.height}`);
+        // The target lies over the close symbol and above the screen, not over the "Heft öffnen" button.
+        assert.ok(close.x <= box.x + 4 && close.y + close.height > box.y + 3 && close.y + close.height <= box.y + box.height / 28 + 1, what);
+        const open = await page.locator('#open').boundingBox();
+        assert.ok(open.y + open.height <= close.y || open.x + open.width <= close.x, `${what}: the button lies under the target`);
+
+        const tap = async (row, column) => {
+          const { x, y } = await cellPoint(page, row, column);
+          await page.touchscreen.tap(x, y);
+          return settle(page);
+        };
+        const swipeUp = async () => {
+          const session = await context.newCDPSession(page);
+          const x = box.x + box.width / 2;
+          const points = (y) => [{ x, y }];
+          await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(box.y + box.height * 0.8) });
+          await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(box.y + box.height * 0.5) });
+          await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(box.y + box.height * 0.2) });
+          await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+          return settle(page);
+        };
+        await tap(4, 10);
+        await tap(5, 10);
+        await expectScreen(page, runNative(work, issue, 'click:4,10 click:5,10'), `${what}: two taps`);
+        await swipeUp();
+        await expectScreen(page, runNative(work, issue, 'click:4,10 click:5,10 PgDn'), `${what}: a swipe up`);
+        await page.goBack();
+        await settle(page);
+        await expectScreen(page, runNative(work, issue, 'click:4,10 click:5,10 PgDn Esc'), `${what}: Back`);
+        await page.goBack();
+        await settle(page);
+        await expectScreen(page, runNative(work, issue, 'click:4,10 click:5,10 PgDn Esc Esc'), `${what}: Back, Back`);
+        assert.ok(page.url().includes('issue='), `${what}: Back on the shelf stays on the page until the shelf is left`);
+        await tap(3, 10);
+        await page.touchscreen.tap(close.x + 22, close.y + 10);
+        await settle(page);
+        await expectScreen(page, runNative(work, issue, 'click:3,10 click:1,1'), `${what}: the close target`);
+      }
+    });
+
   test('while it waits, the page takes no processor time', { timeout: 60000 }, async (t) => {
     // Counts what could keep a page busy: animation frames and timers asked for, and run.
     const page = await openPage(t, '', {
