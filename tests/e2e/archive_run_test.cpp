@@ -10,17 +10,18 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.h"
+#include "test_tools.h"
 
 namespace magazin {
 namespace {
 
+using testing::LacksTools;
 using testing::ProgramRun;
 using testing::RunProgram;
 using testing::TempDirectory;
 
 const std::string Klein = MAGAZIN_FIXTURES "/klein";
 
-bool Have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Runs a shell command of the test's own, with fixed paths; true when it succeeded.
 bool Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
@@ -77,10 +78,7 @@ TEST(ArchiveRunTest, EveryFormatShowsWhatTheDirectoryShows) {
   TempDirectory out;
   for (const Format& format : Formats()) {
     SCOPED_TRACE(format.name);
-    if (!Have(format.tool)) {
-      ADD_FAILURE() << format.tool << " fehlt (scripts/install-deps --all)";
-      continue;
-    }
+    if (LacksTools({format.tool})) continue;
     const std::filesystem::path archive = Pack(out, format);
     for (const std::string& input : inputs) {
       SCOPED_TRACE(input);
@@ -96,6 +94,7 @@ TEST(ArchiveRunTest, EveryFormatShowsWhatTheDirectoryShows) {
 TEST(ArchiveRunTest, ContentNotNameTellsTheFormatAndInnerPathsOpenInAnyCase) {
   TempDirectory out;
   const Format& zip = Formats()[0];
+  if (LacksTools({zip.tool})) return;
   const std::filesystem::path archive = Pack(out, zip, "HEFTE/HEFT1");
   const std::filesystem::path renamed = out.Path() / "ausgabe.dat";
   std::filesystem::copy_file(archive, renamed);
@@ -113,6 +112,7 @@ TEST(ArchiveRunTest, ContentNotNameTellsTheFormatAndInnerPathsOpenInAnyCase) {
 }
 
 TEST(ArchiveRunTest, AnArchiveInAnArchiveOpensLikeTheOuterOne) {
+  if (LacksTools({"7z"})) return;
   TempDirectory out;
   const std::filesystem::path inner = Pack(out, Formats()[0]);
   const std::filesystem::path source = out.Path() / "aussen";
@@ -128,7 +128,8 @@ TEST(ArchiveRunTest, AnArchiveInAnArchiveOpensLikeTheOuterOne) {
 
 TEST(ArchiveRunTest, NothingIsWrittenWhileAnArchiveIsRead) {
   // strace needs ptrace, which some containers do not allow.
-  if (!Have("strace") || !Shell("strace -qq -o /dev/null true")) GTEST_SKIP() << "needs strace and ptrace";
+  if (LacksTools({"strace", Formats()[0].tool})) return;
+  if (!Shell("strace -qq -o /dev/null true")) GTEST_SKIP() << "übersprungen: strace darf hier kein ptrace";
   TempDirectory out;
   const std::filesystem::path archive = Pack(out, Formats()[0]);
   const std::filesystem::path trace = out.Path() / "trace.txt";

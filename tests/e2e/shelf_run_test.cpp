@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.h"
+#include "test_tools.h"
 
 namespace magazin {
 namespace {
 
 using testing::ReadFile;
+using testing::LacksTools;
 using testing::Lines;
 
 using testing::ProgramRun;
@@ -109,7 +111,7 @@ TEST(ShelfRunTest, LeavingTheShelfPrintsItsTitleLine) {
 }
 
 TEST(ShelfRunTest, AZipOfTheShelfOpensTheSame) {
-  if (std::system("command -v 7z >/dev/null 2>&1") != 0) GTEST_FAIL() << "7z fehlt (scripts/install-deps --all)";
+  if (LacksTools({"7z"})) return;
   TempDirectory out;
   const std::filesystem::path zip = out.Path() / "REGAL.ZIP";
   const std::string pack = "cd '" MAGAZIN_EXAMPLES "' && 7z a -tzip '" + zip.string() + "' regal >/dev/null 2>&1";

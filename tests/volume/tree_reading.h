@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.h"
+#include "test_tools.h"
 #include "volume/byte_source.h"
 #include "volume/memory_tree.h"
 #include "volume/volume.h"
@@ -29,10 +30,6 @@ namespace magazin::testing {
 
 // The small sample issue the archives and images are made of.
 inline const std::string Klein = MAGAZIN_FIXTURES "/klein";
-
-inline bool Have(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Runs a command of the test's own in `directory`, with nothing to read and its output dropped;
 // true when it succeeded.
@@ -56,12 +53,12 @@ inline void CopyIssue(const std::filesystem::path& target) {
 }
 
 // A suite's archives, made once for all its tests by a tool (Suite::Tool) from the sample issue
-// copied into heft/ and what Suite::Make adds; every test is skipped where the tool is missing.
+// copied into heft/ and what Suite::Make adds; where the tool is missing, as test_tools.h says.
 template <typename Suite>
 class ArchivesMadeOnce : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!Have(Suite::Tool)) return;
+    if (!FindTool(Suite::Tool)) return;
     work_ = new TempDirectory();
     CopyIssue(Source());
     Suite::Make(*work_);
@@ -71,7 +68,7 @@ class ArchivesMadeOnce : public ::testing::Test {
     work_ = nullptr;
   }
   void SetUp() override {
-    if (work_ == nullptr) GTEST_SKIP() << Suite::Tool << " fehlt";
+    if (work_ == nullptr) LacksTools({Suite::Tool});
   }
 
   static std::filesystem::path Source() { return work_->Path() / "heft"; }

@@ -22,6 +22,7 @@
 #include "session/screen_text.h"
 #include "session/session.h"
 #include "platform/vga_picture.h"
+#include "test_tools.h"
 
 // Last: Xlib's macros (None, Bool, Status) would otherwise rename what the headers above declare.
 #include <X11/Xlib.h>
@@ -36,6 +37,8 @@ const std::string Klein = MAGAZIN_FIXTURES "/klein";
 const std::string Heft = MAGAZIN_EXAMPLES "/heft";
 
 using namespace std::chrono_literals;
+using testing::FindTool;
+using testing::LacksTools;
 
 // The environment with some variables set ("NAME=value") and some taken out ("NAME").
 std::vector<std::string> Environment(const std::vector<std::string>& changes) {
@@ -55,19 +58,6 @@ std::vector<std::string> Environment(const std::vector<std::string>& changes) {
   std::vector<std::string> all;
   for (const auto& [name, variable] : variables) all.push_back(variable);
   return all;
-}
-
-std::optional<std::string> FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string directories = path != nullptr ? path : "/usr/bin:/bin";
-  for (std::size_t start = 0; start <= directories.size();) {
-    std::size_t end = directories.find(':', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string candidate = directories.substr(start, end - start) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return std::nullopt;
 }
 
 // A program started with its output into pipes, standard input empty.
@@ -221,7 +211,7 @@ TEST(WindowProgramTest, WithoutADisplayItSaysWhichItTried) {
 class XServer {
  public:
   XServer() {
-    std::optional<std::string> xvfb = FindProgram("Xvfb");
+    std::optional<std::string> xvfb = FindTool("Xvfb");
     if (!xvfb) return;
     int ready[2];
     if (::pipe(ready) != 0) return;
@@ -260,8 +250,8 @@ std::string WithoutLeakCheck() {
 }
 
 TEST(WindowProgramTest, OpensAWindowOnARealXServerAndEndsWithTheTitle) {
-  std::optional<std::string> xdotool = FindProgram("xdotool");
-  if (!xdotool || !FindProgram("Xvfb")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  if (LacksTools({"Xvfb", "xdotool"})) return;
+  const std::optional<std::string> xdotool = FindTool("xdotool");
   XServer server;
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
 
@@ -364,8 +354,8 @@ class XClient {
 // The wheel and full screen in a real X server without a window manager, the window's pixels
 // read back; Wayland named but not there, so the window opens on X11 after trying it.
 TEST(WindowProgramTest, TheWheelScrollsAndFullScreenCoversTheDisplayWithoutAWindowManager) {
-  std::optional<std::string> xdotool = FindProgram("xdotool");
-  if (!xdotool || !FindProgram("Xvfb")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  if (LacksTools({"Xvfb", "xdotool"})) return;
+  const std::optional<std::string> xdotool = FindTool("xdotool");
   XServer server;
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
   XClient client(server.Display());
@@ -438,8 +428,8 @@ TEST(WindowProgramTest, TheWheelScrollsAndFullScreenCoversTheDisplayWithoutAWind
 // away with status 2 and one German line, a window destroyed from outside as a close, and a window
 // forced past what it may draw shrinks to it and lives on.
 TEST(WindowProgramTest, EndsInItsOwnWordsWhenTheDisplayOrTheWindowGoes) {
-  std::optional<std::string> xdotool = FindProgram("xdotool");
-  if (!xdotool || !FindProgram("Xvfb")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  if (LacksTools({"Xvfb", "xdotool"})) return;
+  const std::optional<std::string> xdotool = FindTool("xdotool");
   Machine reference(MakeMachineConfig(Heft, "magazin", true));
   InputEvent esc;
   esc.key = OrdinaryKey(27);

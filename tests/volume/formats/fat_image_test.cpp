@@ -153,7 +153,7 @@ void SetFat12(std::string& image, const Layout& layout, unsigned cluster, unsign
 class FatImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Have("mkfs.fat") || !Have("mcopy")) GTEST_SKIP() << "mkfs.fat and mtools are not installed";
+    LacksTools({"mkfs.fat", "mcopy"});
   }
   TempDirectory temp_;
 };

@@ -67,10 +67,9 @@ const char* const TreeListing =
     "HEFT/NOCH.TXT\n"
     "HEFT/ZWEI.TXT\n";
 
-bool Have7z() { return Have("7z"); }
 
 TEST(ZipReaderTest, StoredAndDeflatedZipsReadBackAsPackedAndAsLibarchiveReadsThem) {
-  if (!Have7z()) GTEST_FAIL() << "7z fehlt (scripts/install-deps --all)";
+  if (LacksTools({"7z"})) return;
   for (const char* level : {"-mx=0", "-mx=9"}) {
     SCOPED_TRACE(level);
     TempDirectory work;
@@ -117,7 +116,7 @@ std::size_t DataOf(const std::string& zip, const std::string& name) {
 }
 
 TEST(ZipReaderTest, DamagedEntriesFailOnTheirReadsAndCutArchivesNeverCrash) {
-  if (!Have7z()) GTEST_FAIL() << "7z fehlt (scripts/install-deps --all)";
+  if (LacksTools({"7z"})) return;
   for (const char* level : {"-mx=0", "-mx=9"}) {
     SCOPED_TRACE(level);
     TempDirectory work;
@@ -255,7 +254,7 @@ TEST(ZipReaderTest, ArchivesWithOtherMethodsOrEncryptionAreLeftToLibarchive) {
             "Das Archiv HEFT.ZIP lässt sich nicht lesen: VORWORT.TXT ist mit dem Verfahren Implode gepackt, das "
             "magazin nicht entpacken kann.");
 
-  if (!Have7z()) GTEST_FAIL() << "7z fehlt (scripts/install-deps --all)";
+  if (LacksTools({"7z"})) return;
   TempDirectory work;
   MakeTree(work);
   ASSERT_TRUE(ShellIn(work.Path(), "7z a -tzip -pgeheim A.zip HEFT"));
@@ -351,7 +350,7 @@ TEST(ZipReaderTest, ListingsPastTheCapsAreRefusedNamingTheCap) {
 }
 
 TEST(ZipReaderTest, ADeflatedEntryIsUnpackedOnlyAsFarAsItIsRead) {
-  if (!Have7z()) GTEST_FAIL() << "7z fehlt (scripts/install-deps --all)";
+  if (LacksTools({"7z"})) return;
   TempDirectory work;
   MakeTree(work);
   work.Write("HEFT/NULLEN.DAT", std::string(16 << 20, '\0'));

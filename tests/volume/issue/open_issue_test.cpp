@@ -54,7 +54,7 @@ OpenedIssue OpenedShelf(const std::string& path) {
 class OpenIssueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Have("7z")) GTEST_FAIL() << "7z fehlt (scripts/install-deps --all)";
+    LacksTools({"7z"});
   }
   // Packs what `make` put into a fresh folder as a ZIP named `name` in the work directory.
   std::string Zip(const std::string& name, const std::function<void(const fs::path&)>& make) {
