@@ -46,12 +46,16 @@ int RunExports(const Options& options, const std::string& argv0) {
   }
   const OpenedIssue& issue = std::get<OpenedIssue>(opened);
   const ReadingCall call{argv0, {options.lf, options.utf8}};
-  std::string html_bytes, text_bytes;
+  // Each output opened before the first issue is read, written as each is read, and committed
+  // once all are: memory holds one issue at a time, however many the shelf has. An output that
+  // cannot be opened is told of at the end, as one that cannot be committed.
+  std::string failures[2];  // of the page and the text, told in that order
+  std::unique_ptr<OutputFile> html_file, text_file;
   std::optional<HtmlExport> html;
   std::optional<TextExport> text;
   std::vector<IssueSink*> sinks;
-  if (!options.export_html_file.empty()) {
-    ExportWrite write = [&](std::string_view bytes) { html_bytes += bytes; };
+  if (!options.export_html_file.empty() && (html_file = OutputFile::Open("--export-html", options.export_html_file, failures[0]))) {
+    ExportWrite write = [&](std::string_view bytes) { html_file->Write(bytes); };
     if (issue.shelf.empty()) {
       html.emplace(write);
     } else {
@@ -64,8 +68,8 @@ int RunExports(const Options& options, const std::string& argv0) {
     }
     sinks.push_back(&*html);
   }
-  if (!options.export_text_file.empty()) {
-    text.emplace([&](std::string_view bytes) { text_bytes += bytes; }, LocaleIsUtf8());
+  if (!options.export_text_file.empty() && (text_file = OutputFile::Open("--export-text", options.export_text_file, failures[1]))) {
+    text.emplace([&](std::string_view bytes) { text_file->Write(bytes); }, LocaleIsUtf8());
     sinks.push_back(&*text);
   }
   std::string hints;
@@ -76,15 +80,14 @@ int RunExports(const Options& options, const std::string& argv0) {
     }
   }
   if (html) html->End();
+  if (html_file) failures[0] = html_file->Commit();
+  if (text_file) failures[1] = text_file->Commit();
   int status = ExitLeft;
-  auto write = [&](const char* option, const std::string& path, const std::string& bytes) {
-    const std::string failure = WriteOutputFile(option, path, bytes);
-    if (failure.empty()) return;
+  for (const std::string& failure : failures) {
+    if (failure.empty()) continue;
     std::cerr << LocaleText("magazin: " + failure + "\n");
     status = ExitUsage;
-  };
-  if (html) write("--export-html", options.export_html_file, html_bytes);
-  if (text) write("--export-text", options.export_text_file, text_bytes);
+  }
   std::cerr << LocaleText(hints);
   return status;
 }

@@ -215,5 +215,25 @@ TEST(ExportRunTest, AnExportOntoAFileOfTheIssueIsRefused) {
   EXPECT_EQ(ReadFile(article), before);
 }
 
+TEST(ExportRunTest, AnExportIsWrittenWholeOrNotAtAll) {
+  // The first issue is written out before the second fails to read: more than any buffer holds.
+  TempDirectory shelf;
+  shelf.Write("HEFT1/MAGAZIN.INI", testing::CrLf({"Heft eins", "A.TXT  Eins"}));
+  shelf.Write("HEFT1/A.TXT", testing::CrLf(std::vector<std::string>(2000, std::string(76, 'x'))));
+  shelf.Write("HEFT2/MAGAZIN.INI", testing::CrLf({"Heft zwei", "A.TXT"}));
+  TempDirectory out;
+  out.Write("seite.html", "alt\n");
+  const ProgramRun run = RunProgram({"--export-html", (out.Path() / "seite.html").string(), "--export-text",
+                                     (out.Path() / "neu.txt").string(), shelf.Path().string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.starts_with("magazin: HEFT2: Fehler in MAGAZIN.INI...\n")) << run.err;
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(out.Path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"seite.html"});
+  EXPECT_EQ(ReadFile(out.Path() / "seite.html"), "alt\n");
+  // Standard output gets nothing either.
+  EXPECT_EQ(RunProgram({"--export-text", "-", shelf.Path().string()}).out, "");
+}
+
 }  // namespace
 }  // namespace magazin
