@@ -99,12 +99,16 @@
         pixels[to + 3] = 255;
       }
       context.putImageData(image, 0, 0);
+      // A new selection changes only the picture.
+      hear();
     },
     showText(text, title) {
       screenText.textContent = text;
       document.title = title ? title + ' – magazin' : 'magazin';
-      const lines = text.split('\n');
-      track(roomOf(lines), title);
+      shownTitle = title;
+      const room = roomOf(text.split('\n'));
+      track(room, title);
+      hear();
     },
     notice(text) { showNotice(byOutsideName(text)); },
     ended(status, consoleText, errors) {
@@ -158,6 +162,93 @@
     if (frame[35] === '┐' && frame[36] === '┌') return 'list';
     if (frame[79] === '┐') return 'article';
     return null;
+  }
+
+  // What a screen reader hears: what changed, in words. In a list, the selected entry with its
+  // place among those shown ("3 von 12"); in an article, its name and line when it opens or
+  // moves, with the first line shown. Box pieces, arrows and the screen's frame stay out.
+  const announcer = document.getElementById('announce');
+  let heard = null;  // { room, title, name, rows } of the screen last put into words
+  const Boxes = /[\u2500-\u259f\u2190-\u2193\u22a0\u2595]/g;
+  const words = (line) => line.replace(Boxes, ' ').replace(/\s+/g, ' ').trim();
+
+  // The background of the cell at row, column (from 0) in the picture last shown, as one number.
+  function background(row, column) {
+    const at = ((row * CellHeight) * Width + column * CellWidth + CellWidth - 1) * 4;
+    return (image.data[at] << 16) | (image.data[at + 1] << 8) | image.data[at + 2];
+  }
+
+  // The list's entries (rows 3 to 27 of the left frame, not its dividers) and which one stands out.
+  function listEntries(lines) {
+    const entries = [];
+    let selected = -1;
+    for (let row = 2; row < 27; ++row) {
+      const text = words((lines[row] || '').slice(1, 34));
+      if (text === '' || /^[─-]+$/.test(text)) continue;
+      if (background(row, 2) !== background(row, 1)) selected = entries.length;
+      entries.push(text);
+    }
+    return { entries, selected };
+  }
+
+  // How far an article moved: the shift of its rows that keeps the rows both screens show equal
+  // (at least one of them not blank); null when none does.
+  function shiftOf(before, after) {
+    let best = null;
+    for (let shift = -(after.length - 1); shift < after.length; ++shift) {
+      let same = true, shown = 0;
+      for (let row = 0; row < after.length && same; ++row) {
+        const old = row + shift;
+        if (old < 0 || old >= before.length) continue;
+        same = before[old] === after[row];
+        if (same && after[row] !== '') ++shown;
+      }
+      if (same && shown > 0 && (best === null || Math.abs(shift) < Math.abs(best))) best = shift;
+    }
+    return best;
+  }
+
+  function say(text) {
+    if (text && announcer.textContent !== text) announcer.textContent = text;
+  }
+
+  // Puts the screen into words once the reader has shown both its picture and its text.
+  let hearing = false, shownTitle = '';
+  function hear() {
+    if (hearing) return;
+    hearing = true;
+    queueMicrotask(() => {
+      hearing = false;
+      const lines = screenText.textContent.split('\n');
+      announce(roomOf(lines), lines, shownTitle);
+    });
+  }
+
+  function announce(room, lines, title) {
+    if (room === 'list') {
+      const { entries, selected } = listEntries(lines);
+      const entry = selected >= 0 ? `${entries[selected]}, ${selected + 1} von ${entries.length}` : '';
+      const fresh = !heard || heard.room !== room || heard.title !== title;
+      heard = { room, title };
+      say(fresh ? [title, entry].filter(Boolean).join(': ') : entry);
+    } else if (room === 'article') {
+      const name = words((lines[1] || '').slice(1, 79));
+      const rows = lines.slice(2, 27).map((line) => words(line.slice(1, 79)));
+      const first = rows.find((row) => row !== '') || '';
+      if (!heard || heard.room !== room || heard.name !== name) {
+        heard = { room, title, name, rows, line: 1, opened: rows.join('\n') };
+        say(`${name}, Zeile 1: ${first}`);
+        return;
+      }
+      const shift = shiftOf(heard.rows, rows);
+      const line = rows.join('\n') === heard.opened ? 1 : shift === null || heard.line === null ? null : heard.line + shift;
+      heard.rows = rows;
+      heard.line = line;
+      if (shift !== 0) say(line === null ? `${name}: ${first}` : `${name}, Zeile ${line}: ${first}`);
+    } else {
+      heard = null;
+      say(lines.map(words).filter(Boolean).join(' '));
+    }
   }
 
   // The browser's Back goes where Esc goes: from an article to its menu, from an issue's menu to
@@ -225,6 +316,7 @@
     queue.length = 0;
     message.hidden = true;
     notice.hidden = true;
+    focusScreen();
     reader.ccall('magazin_run', 'number', ['string', 'number'], [path, withMouse ? 1 : 0], { async: true });
   }
 
@@ -361,10 +453,10 @@
   };
   const OrdinaryKeys = { Enter: 13, Escape: 27, Backspace: 8, ' ': 32 };
 
-  document.addEventListener('keydown', (event) => {
+  // The reader takes keys only while its screen has the focus: elsewhere Enter and Space belong
+  // to the page's buttons, and Tab always moves on.
+  canvas.addEventListener('keydown', (event) => {
     if (!running || event.ctrlKey || event.altKey || event.metaKey) return;
-    const target = event.target;
-    if (target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable) return;
     if (event.key in ExtendedKeys) {
       push([2, ExtendedKeys[event.key], 0, 0]);
       event.preventDefault();
@@ -411,6 +503,7 @@
 
   canvas.addEventListener('pointerdown', (event) => {
     event.preventDefault();
+    canvas.focus({ preventScroll: true });
     if (event.pointerType === 'touch') {
       touches.set(event.pointerId, { x: event.clientX, y: event.clientY });
       return;
@@ -492,6 +585,20 @@
     close.style.left = canvas.offsetLeft + 'px';
     close.style.top = canvas.offsetTop + rowHeight - close.offsetHeight + 'px';
   }
+  const focusHint = document.getElementById('focus-hint');
+  function sayFocus() {
+    focusHint.textContent = document.activeElement === canvas
+      ? 'Die Tasten gehen an den Leser (Tab verlässt ihn).'
+      : 'Für die Tasten auf den Bildschirm klicken oder mit Tab hingehen.';
+  }
+  canvas.addEventListener('focus', sayFocus);
+  canvas.addEventListener('blur', sayFocus);
+  sayFocus();
+  // A run takes the focus unless the user has put it on something else of the page.
+  function focusScreen() {
+    if (document.activeElement === null || document.activeElement === document.body) canvas.focus({ preventScroll: true });
+  }
+
   window.addEventListener('resize', fit);
   fit();
   // With a mouse driver the program draws its own pointer on the screen.

@@ -401,6 +401,78 @@ describe('the web page', { skip: missing || false }, () => {
       }
     });
 
+  test('keyboard only: Tab reaches the button, the screen and the key help; keys reach the reader only while it has the focus',
+    { timeout: 60000 }, async (t) => {
+      const page = await openPage(t);
+      const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+      assert.equal(await focused(), 'screen', 'the screen has the focus once the reader runs');
+      const reached = [];
+      for (const key of ['Shift+Tab', 'Tab', 'Tab']) {
+        await page.keyboard.press(key);
+        reached.push(await focused());
+      }
+      assert.deepEqual(reached, ['open', 'screen', 'SUMMARY']);
+      // The key help opens with Enter; the reader does not hear keys that belong to the page.
+      const before = await readPage(page);
+      await page.keyboard.press('Enter');
+      await page.keyboard.press('ArrowDown');
+      await sleep(300);
+      assert.ok(await page.evaluate(() => document.getElementById('keys').open), 'Enter opened the key help');
+      assert.deepEqual(await readPage(page), before, 'keys went to the reader while the help had the focus');
+      assert.match(await page.locator('#focus-hint').textContent(), /auf den Bildschirm klicken oder mit Tab/);
+      // Enter and Space on "Heft öffnen …" open the chooser.
+      let choosers = 0;
+      page.on('filechooser', () => ++choosers);
+      for (const [key, count] of [['Enter', 1], ['Space', 2]]) {
+        await page.focus('#open');
+        await page.keyboard.press(key);
+        await page.waitForFunction(() => true);
+        await sleep(200);
+        assert.equal(choosers, count, `${key} on "Heft öffnen …"`);
+      }
+      await page.focus('#screen');
+      assert.match(await page.locator('#focus-hint').textContent(), /Tasten gehen an den Leser/);
+      const ring = await page.evaluate(() => getComputedStyle(document.getElementById('screen')).outlineStyle);
+      assert.notEqual(ring, 'none', 'the focused screen shows a ring');
+      await press(page, 'Down Enter');
+      await expectScreen(page, runNative(work, Heft, 'Down Enter'), 'Down Enter with the focus back on the screen');
+    });
+
+  test('a screen reader hears the selected entry with its place, the article with its line, and no box pieces',
+    { timeout: 60000 }, async (t) => {
+      const page = await openPage(t);
+      const session = await page.context().newCDPSession(page);
+      // What Chromium's accessibility tree holds in the page's polite live region.
+      const heard = async () => {
+        const { nodes } = await session.send('Accessibility.getFullAXTree');
+        const live = nodes.filter((node) => node.properties?.some((p) => p.name === 'live' && p.value.value === 'polite') &&
+          !node.properties.some((p) => p.name === 'container-live'));
+        assert.equal(live.length, 1, 'one polite live region');
+        const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+        const texts = (node) => node.role?.value === 'StaticText' ? [node.name.value]
+          : (node.childIds || []).flatMap((id) => (byId.has(id) ? texts(byId.get(id)) : []));
+        return texts(live[0]).join('');
+      };
+      const steps = [
+        ['', 'Sektorbote 4/94 - Das Diskmagazin für Tüftler: Vorwort der Redaktion, 1 von 9'],
+        ['Down', 'DOS-Tips: Mehr Speicher, 2 von 9'],
+        ['Down', 'Test: Soundkarte Klangwerk 16, 3 von 9'],
+        ['Enter', 'KLANG.TXT, Zeile 1: HARDWARE-TEST: SOUNDKARTE KLANGWERK 16'],
+        ['PgDn', 'KLANG.TXT, Zeile 25: ---------'],
+        ['Down', /^KLANG\.TXT, Zeile 26: Bei der Wiedergabe/],
+        ['Esc', 'Sektorbote 4/94 - Das Diskmagazin für Tüftler: Test: Soundkarte Klangwerk 16, 3 von 9'],
+      ];
+      for (const [key, want] of steps) {
+        await press(page, key);
+        const got = await heard();
+        if (want instanceof RegExp) assert.match(got, want, key);
+        else assert.equal(got, want, key);
+        assert.doesNotMatch(got, /[\u2500-\u259f↑↓⊠]/, `${key}: box pieces announced`);
+      }
+      const copy = await page.evaluate(() => document.getElementById('screen-text').getAttribute('aria-live'));
+      assert.equal(copy, null, 'the 28 lines are no longer announced whole');
+    });
+
   test('while it waits, the page takes no processor time', { timeout: 60000 }, async (t) => {
     // Counts what could keep a page busy: animation frames and timers asked for, and run.
     const page = await openPage(t, '', {
