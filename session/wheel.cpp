@@ -6,6 +6,7 @@
 namespace magazin {
 
 std::vector<KeyRead> WheelKeys(const Machine& machine, bool toward_end) {
+  if (look::ShowsHelp(machine.video)) return {};
   const int count = look::ShowsViewer(machine.video) ? WheelArticleLines : 1;
   return std::vector<KeyRead>(static_cast<std::size_t>(count), ExtendedKey(toward_end ? scan::Down : scan::Up));
 }

@@ -246,17 +246,29 @@ void TerminalHost::Present(const Machine& machine) {
   if (hung_up_) return;
   const TerminalFit fit = FitOf(columns_, rows_);
   const bool viewer = look::ShowsViewer(machine.video);
-  if (fit == TerminalFit::Window) {
-    const bool prompt = look::ShowsSearchPrompt(machine.video);
-    const ScreenKind kind = prompt ? ScreenKind::SearchPrompt : viewer ? ScreenKind::Viewer : ScreenKind::Menu;
-    // Once the prompt is gone, the found line stands at the top of the article's rows.
-    const ArticleMove move = viewer && !viewer_shown_            ? ArticleMove::Opened
-                             : viewer && prompt_shown_ && !prompt ? ArticleMove::Start
-                                                                  : ArticleMove::None;
-    prompt_shown_ = prompt;
-    window_first_ = ChooseWindow(window_first_, rows_, kind, look::SelectedRow(machine.video), move);
+  // The help covers the screen until a key or a click: the window shows it from its top and,
+  // once it is gone, goes back to where it stood, over the screen just as it was.
+  const bool help = look::ShowsHelp(machine.video);
+  if (help != help_shown_) {
+    if (help) window_before_help_ = window_first_;
+    if (!help) window_first_ = window_before_help_;
+    help_shown_ = help;
   }
-  viewer_shown_ = viewer;
+  if (help) {
+    if (fit == TerminalFit::Window) window_first_ = ChooseWindow(window_first_, rows_, ScreenKind::Help, 0, ArticleMove::None);
+  } else {
+    if (fit == TerminalFit::Window) {
+      const bool prompt = look::ShowsSearchPrompt(machine.video);
+      const ScreenKind kind = prompt ? ScreenKind::SearchPrompt : viewer ? ScreenKind::Viewer : ScreenKind::Menu;
+      // Once the prompt is gone, the found line stands at the top of the article's rows.
+      const ArticleMove move = viewer && !viewer_shown_            ? ArticleMove::Opened
+                               : viewer && prompt_shown_ && !prompt ? ArticleMove::Start
+                                                                    : ArticleMove::None;
+      prompt_shown_ = prompt;
+      window_first_ = ChooseWindow(window_first_, rows_, kind, look::SelectedRow(machine.video), move);
+    }
+    viewer_shown_ = viewer;
+  }
   const DisplayStamp now = machine.Stamp();
   const bool pointer = mouse_ && pointer_known_;
   if (shown_ && now == shown_stamp_ && window_first_ == shown_first_ && pointer == shown_pointer_) return;

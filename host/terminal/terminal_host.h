@@ -84,6 +84,9 @@ class TerminalHost : public SessionHost {
   int window_first_ = 1;        // the screen's row at the top of a terminal with fewer rows
   bool viewer_shown_ = false;   // the screen last presented was the viewer's
   bool prompt_shown_ = false;   // and it showed the search prompt
+  // The help is up: the window shows it from its top, and goes back to where it was once it is gone.
+  bool help_shown_ = false;
+  int window_before_help_ = 1;
   // The terminal has said where the mouse is since it last lost the focus: till then the
   // driver's pointer is not drawn, as it would stand where the mouse is not.
   bool pointer_known_ = false;

@@ -64,6 +64,7 @@ ArticleMove ArticleMoveOf(const KeyRead& key) {
 int ChooseWindow(int previous_first, int height, ScreenKind kind, int selected_row, ArticleMove move) {
   if (kind == ScreenKind::Viewer) return ViewerWindow(previous_first, height, move);
   if (kind == ScreenKind::SearchPrompt) return OnScreen(look::SearchPromptRow - height + 1, height);
+  if (kind == ScreenKind::Help) return OnScreen(look::HelpFrameRows.first, height);
   if (selected_row < 1) return OnScreen(previous_first, height);
   return OnScreen(std::clamp(previous_first, selected_row - height + 1, selected_row), height);
 }

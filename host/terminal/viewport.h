@@ -25,6 +25,7 @@ enum class ScreenKind {
   Menu,
   Viewer,
   SearchPrompt,  // the viewer asking for a word, or noting what it found, in its bottom row
+  Help,          // the help, over the menu, the article or the shelf
 };
 
 // What the reader did in an article since the window was last chosen.
@@ -48,7 +49,8 @@ ArticleMove ArticleMoveOf(const KeyRead& key);
 // - viewer: to hold every text row of the article where they fit; where they do not, the window
 //   stays within them, goes a row along with each line back or on (so that the rows at either
 //   end come into view), and to their start or end with the article's;
-// - the viewer's search prompt: to hold the bottom row, where it is.
+// - the viewer's search prompt: to hold the bottom row, where it is;
+// - the help: to hold its title and its text from the top of its frame.
 int ChooseWindow(int previous_first, int height, ScreenKind kind, int selected_row, ArticleMove move);
 
 // The screen row a terminal row of the window (both from 1) shows.

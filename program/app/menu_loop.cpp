@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "program/screen/cells.h"
+#include "program/viewer/help_screen.h"
 #include "program/viewer/show_article.h"
 
 namespace magazin {
@@ -109,6 +110,11 @@ void RunMenu(Program& program) {
   for (;;) {
     DrawList(program);
     const WaitedInput input = WaitForInput(program);
+    // The help takes the whole poll: a click that came with its key does not act.
+    if (IsHelpKey(input.key)) {
+      ShowHelp(program);
+      continue;
+    }
     MenuKey(program, input.key);
     MenuMouse(program, input.buttons);
   }

@@ -16,6 +16,7 @@
 #include "platform/machine.h"
 #include "platform/runtime_files.h"
 #include "program/screen/cells.h"
+#include "program/viewer/help_screen.h"
 
 namespace magazin {
 
@@ -208,6 +209,10 @@ std::size_t RunShelf(Program& program, Shelf& shelf) {
       DrawSidePanel(program.machine, lines[static_cast<std::size_t>(panel_shows - 1)].file_id);
     }
     const WaitedInput input = WaitForInput(program);
+    if (IsHelpKey(input.key)) {
+      ShowHelp(program);
+      continue;
+    }
     for (int poll = 0; poll < 2; ++poll) {
       const ShelfStep step = poll == 0 ? ShelfKey(input.key, shelf.place, count)
                                        : ShelfMouse(input.buttons, program.MouseRow, program.MouseColumn,

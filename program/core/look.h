@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/mouse_driver.h"
 #include "platform/video_memory.h"
@@ -150,6 +151,31 @@ inline bool ShowsViewer(const VideoMemory& video) {
     if (video.ReadByte(CellOffset(row, column)) != glyph::Horizontal) return false;
   }
   return true;
+}
+
+// The help screen (F1, `?`) covers rows 2 to 28 as the viewer does, in a full-width frame with
+// its title in the top edge and its closing note in the bottom edge. Its text stands in rows 3 to
+// 21, so that a window of 20 rows from row 2 holds all of it; it has no cell of the selection's
+// colours.
+inline constexpr RowSpan HelpFrameRows = ViewerFrameRows;
+inline constexpr RowSpan HelpTextRows{3, 21};
+inline constexpr std::string_view HelpTitle = " Hilfe (F1, ?) ";
+inline constexpr std::string_view HelpNote = " Weiter mit einer Taste oder einem Klick ";
+// Both stand in the middle of their edge, as a centred text does.
+inline constexpr int HelpTitleColumn = (ScreenColumns - static_cast<int>(HelpTitle.size())) / 2;
+inline constexpr int HelpNoteColumn = (ScreenColumns - static_cast<int>(HelpNote.size())) / 2;
+
+// Whether the help is shown: its title and its note stand in the frame's edges.
+inline bool ShowsHelp(const VideoMemory& video) {
+  auto holds = [&video](int row, int column, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const int at = column + static_cast<int>(i);
+      if (video.ReadByte(CellOffset(row, at)) != static_cast<std::uint8_t>(text[i])) return false;
+    }
+    return true;
+  };
+  return video.ReadByte(CellOffset(HelpFrameRows.last, 1)) == glyph::LowerLeft &&
+         holds(HelpFrameRows.first, HelpTitleColumn, HelpTitle) && holds(HelpFrameRows.last, HelpNoteColumn, HelpNote);
 }
 
 // The row of the menu's selected entry: the list row whose cells have the selection's

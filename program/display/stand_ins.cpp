@@ -1,6 +1,7 @@
 // Text stand-ins for the built-in glyphs: one Unicode character and one ASCII byte for each code.
 #include "program/display/stand_ins.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -288,5 +289,26 @@ static_assert(InCodeOrder(), "the stand-ins are one row per code, in code order"
 std::string_view StandIn(std::uint8_t code) { return kStandIns[code].unicode; }
 
 std::string_view AsciiStandIn(std::uint8_t code) { return {&kStandIns[code].ascii, 1}; }
+
+std::optional<std::uint8_t> CodeOfStandIn(std::string_view character) {
+  if (character == " ") return static_cast<std::uint8_t>(' ');
+  for (const StandInRow& row : kStandIns) {
+    if (row.unicode == character && row.unicode != " ") return static_cast<std::uint8_t>(row.code);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CodesOfStandIns(std::string_view text) {
+  std::string codes;
+  while (!text.empty()) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::optional<std::uint8_t> code = CodeOfStandIn(text.substr(0, length));
+    if (!code) return std::nullopt;
+    codes += static_cast<char>(*code);
+    text.remove_prefix(std::min(length, text.size()));
+  }
+  return codes;
+}
 
 }  // namespace magazin

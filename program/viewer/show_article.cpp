@@ -11,6 +11,7 @@
 #include "platform/runtime_files.h"
 #include "program/screen/cells.h"
 #include "program/screen/frame.h"
+#include "program/viewer/help_screen.h"
 #include "program/viewer/search.h"
 
 namespace magazin {
@@ -90,6 +91,11 @@ void ShowArticle(Program& program, const std::string& file_name) {
     }
     search.MarkPage(machine, top_line);
     const WaitedInput input = WaitForInput(program);
+    // The help takes the whole poll, also over the search's prompt, where `?` is a letter of the word.
+    if (input.key == ExtendedKey(scan::F1) || (IsHelpKey(input.key) && !search.Prompting())) {
+      ShowHelp(program);
+      continue;
+    }
     // While the search asks for its word it takes every input; otherwise the viewer acts first.
     if (search.Prompting()) {
       top_line = search.PromptKey(machine, input.key, top_line);

@@ -282,6 +282,10 @@ TEST(TerminalRunTest, KeysActAsInAHeadlessRun) {
       {"Enter Backspace Down", "\r\x7f\x1b[B"},
       // Esc and a key right after it: the second ESC ends the first.
       {"Down Enter Esc Down", "\x1b[B\r\x1b\x1b[B"},
+      // The help, over the menu and the article, and the key that leaves it.
+      {"Down Down F1", "\x1b[B\x1bOB\x1bOP"},
+      {"Enter ?", "\r?"},
+      {"Enter PgDn F1 x", "\r\x1b[6~\x1b[11~x"},
   };
   const std::vector<std::string> menu = HeadlessScreen(Heft, "", false);
   for (const Case& c : cases) {
@@ -446,12 +450,16 @@ TEST(TerminalRunTest, SmallTerminalShowsAWindowThatFollowsTheSelectionAndTheText
   const std::vector<Step> steps = {
       {"", "", 1},
       {"\x1b[F", "End", 8},                      // the 25th entry, on row 27
+      {"\x1bOP", "End F1", 2},                   // the help from its title on
+      {"x", "End F1 x", 8},                       // and back where the window was
       {"\x1b[A\x1b[A", "End Up Up", 8},
       {"\x1b[H", "End Up Up Home", 3},             // the first entry, on row 3
       {"\r", "End Up Up Home Enter", 3},           // the article's first rows
       {"\x1b[B\x1b[B", "End Up Up Home Enter Down Down", 5},
       {"\x1b[F", "End Up Up Home Enter Down Down End", 8},
       {"\x1b[A", "End Up Up Home Enter Down Down End Up", 7},
+      {"?", "End Up Up Home Enter Down Down End Up ?", 2},
+      {"\x1b[B", "End Up Up Home Enter Down Down End Up ? Down", 7},  // the key leaves the help alone
       {"\x1b", "End Up Up Home Enter Down Down End Up Esc", 3},
   };
   PtyRun run({"--no-mouse", path}, 80, 20);
@@ -648,12 +656,15 @@ TEST(TerminalRunTest, HangUpWithSighupIgnoredLeadsTheProgramOut) {
     const char* what;
     bool mouse;
     std::string bytes;  // before the hang-up
+    const char* shown = ".TXT";  // on the screen once they have acted
   };
   const std::vector<Case> cases = {
       {"in the menu", true, ""},
       {"in the viewer", true, "\r"},
       {"in the viewer, a button held", true, "\r\x1b[<0;20;10M"},
       {"in the viewer, no mouse", false, "\r"},
+      {"in the help over the menu", true, "\x1bOP", "Hilfe"},
+      {"in the help over the viewer, no mouse", false, "\r?", "Hilfe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -663,7 +674,7 @@ TEST(TerminalRunTest, HangUpWithSighupIgnoredLeadsTheProgramOut) {
     ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Erster Artikel"); })) << run.screen.Picture();
     run.Send(c.bytes);
     if (!c.bytes.empty()) {
-      ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains(".TXT"); })) << run.screen.Picture();
+      ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains(c.shown); })) << run.screen.Picture();
     }
     run.Drain();
     run.HangUp();

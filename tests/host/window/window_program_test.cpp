@@ -266,9 +266,9 @@ TEST(WindowProgramTest, OpensAWindowOnARealXServerAndEndsWithTheTitle) {
   ASSERT_GT(title.size(), 1u);
 
   const std::vector<std::string> x11 = {"DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", WithoutLeakCheck()};
-  enum class End { CloseSymbol, Quit };
-  for (End end : {End::CloseSymbol, End::Quit}) {
-    SCOPED_TRACE(end == End::CloseSymbol ? "the close symbol clicked" : "a quit from outside");
+  enum class End { CloseSymbol, Quit, QuitInTheHelp };
+  for (End end : {End::CloseSymbol, End::Quit, End::QuitInTheHelp}) {
+    SCOPED_TRACE(end == End::CloseSymbol ? "the close symbol clicked" : end == End::Quit ? "a quit from outside" : "a quit from outside over the help");
     Child window({MAGAZIN_WINDOW_PROGRAM, Heft}, Environment(x11));
     ASSERT_TRUE(window.Started());
     // Waits until the window is mapped, which is after the program's first picture.
@@ -287,6 +287,11 @@ TEST(WindowProgramTest, OpensAWindowOnARealXServerAndEndsWithTheTitle) {
       Finished click = RunToEnd({*xdotool, "mousemove", "--window", id, "8", "14", "click", "1"}, x11);
       EXPECT_EQ(click.status, 0) << click.err;
     } else {
+      if (end == End::QuitInTheHelp) {
+        RunToEnd({*xdotool, "windowfocus", "--sync", id}, x11);
+        EXPECT_EQ(RunToEnd({*xdotool, "key", "F1"}, x11).status, 0);
+        std::this_thread::sleep_for(200ms);
+      }
       // SDL reports SIGTERM as a quit, just as it does a window closed by the window manager.
       ::kill(window.Pid(), SIGTERM);
     }
@@ -407,6 +412,16 @@ TEST(WindowProgramTest, TheWheelScrollsAndFullScreenCoversTheDisplayWithoutAWind
   xdo({"click", "4"});
   const Picture scrolled = HeadlessPicture("move:10,40 Enter Down Down Down Down Down Down Up Up Up");
   EXPECT_EQ(shows(x_window, scrolled, 1440, 800, 0, 0), "");
+  // The help over the article, F1 or `?`; the wheel does nothing there, a key gives the article back.
+  const Picture help = HeadlessPicture("move:10,40 Enter Down Down Down Down Down Down Up Up Up F1");
+  for (const char* key : {"F1", "question"}) {
+    SCOPED_TRACE(key);
+    xdo({"key", key});
+    EXPECT_EQ(shows(x_window, help, 1440, 800, 0, 0), "");
+    xdo({"click", "5"});
+    xdo({"key", "x"});
+    EXPECT_EQ(shows(x_window, scrolled, 1440, 800, 0, 0), "");
+  }
 
   // Full screen: the whole display, the picture twice its size in the middle; and back.
   xdo({"key", "F11"});

@@ -112,7 +112,8 @@ TEST_F(SearchScreenTest, PromptTakesTheWord) {
   const std::vector<Case> cases = {
       {"/", ""},
       {"/ a b c Backspace d", "abd"},
-      {"/ Backspace a Left Tab F1 b", "ab"},  // keys neither printable nor the prompt's do nothing
+      {"/ Backspace a Left Tab F2 b", "ab"},  // keys neither printable nor the prompt's do nothing
+      {"/ a F1 Enter ? b", "a?b"},            // the help comes and goes; `?` is a letter here
       {"/ ä ß key:254 key:255 Space key:127", "\x84\xE1\xFE \x7F"},
       {too_long, std::string(static_cast<std::size_t>(SearchWordLimit), 'x')},
   };
