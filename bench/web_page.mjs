@@ -1,15 +1,18 @@
 // Benchmark of the web page in Chromium: time to the first wait, what it transfers, what it costs idle.
 // Run as `node bench/web_page.mjs` after scripts/build-web; prints a table and asserts nothing.
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {
-  ChromiumPath, firstStop, launchChromium, playwright, serve, taskClock, WebDir,
+  ChromiumPath, firstStop, keepWasmMemory, launchChromium, memoryUse, playwright, Root, serve, taskClock, WebDir,
+  writeLargeZip,
 } from '../tests/web/page_server.mjs';
 
 const Loads = 10;
 const IdleMs = 5000;
+const LargeMegabytes = 50, Openings = 20;
 
 const driver = playwright();
 const missing = [
@@ -86,6 +89,31 @@ try {
   const idleMs = (await clock()) - busyBefore;
   await context.close();
 
+  // The same large issue chosen again and again: what the page holds must not grow with it.
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'magazin-bench-'));
+  const large = path.join(work, 'gross.zip');
+  writeLargeZip(large, path.join(Root, 'examples', 'heft'), LargeMegabytes);
+  const memoryContext = await browser.newContext({ viewport: { width: 1500, height: 900 } });
+  const memoryPage = await memoryContext.newPage();
+  await memoryPage.addInitScript(keepWasmMemory);
+  await memoryPage.goto(`${server.origin}/index.html`);
+  await firstStop(memoryPage);
+  const memory = [['vor dem ersten Öffnen', await memoryUse(memoryPage)]];
+  const openingMs = [];
+  for (let opening = 1; opening <= Openings; ++opening) {
+    const waits = await memoryPage.evaluate(() => Number(document.getElementById('screen').dataset.waits));
+    const start = performance.now();
+    await memoryPage.setInputFiles('#file', large);
+    await memoryPage.waitForFunction((before) => {
+      const screen = document.getElementById('screen');
+      return screen.dataset.state === 'wait' && Number(screen.dataset.waits) > before;
+    }, waits, { timeout: 30000 });
+    openingMs.push(performance.now() - start);
+    if ([1, 2, 10, Openings].includes(opening)) memory.push([`nach ${opening}× Öffnen`, await memoryUse(memoryPage)]);
+  }
+  await memoryContext.close();
+  fs.rmSync(work, { recursive: true, force: true });
+
   console.log(`Laden bis zum ersten Warten (${Loads} frische Seiten, Ziel < 300 ms von localhost)`);
   const timeWidths = [28, 12, 12, 12];
   console.log(row(['', 'Median ms', 'min ms', 'max ms'], timeWidths));
@@ -111,6 +139,13 @@ try {
   const others = fetched.filter((entry) => !fs.existsSync(path.join(WebDir, entry.name)));
   for (const entry of others) console.log(row([`(auch) ${entry.name}`, '', '', kib(entry.bytes)], sizeWidths));
   console.log(`${fetched.length} Anfragen`);
+
+  const mib = (bytes) => (bytes / 1048576).toFixed(1);
+  console.log(`\nSpeicher beim Öffnen eines ZIP von ${LargeMegabytes} MiB, ${Openings}× nacheinander ` +
+    `(Median ${median(openingMs).toFixed(0)} ms je Öffnen)`);
+  const memoryWidths = [28, 12, 14, 14];
+  console.log(row(['', 'JS-Heap MiB', 'Puffer MiB', 'Wasm MiB'], memoryWidths));
+  for (const [label, use] of memory) console.log(row([label, mib(use.heap), mib(use.buffers), mib(use.wasm)], memoryWidths));
 
   console.log(`\nRechenzeit beim Warten: TaskDuration ${idleMs.toFixed(1)} ms in ${IdleMs / 1000} s ` +
     `(${((idleMs / IdleMs) * 100).toFixed(2)} % eines Kerns)`);

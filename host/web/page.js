@@ -79,6 +79,8 @@
   const bridge = {
     wait() {
       // Counted over every run of the page, so that a script's count goes on growing.
+      // The first wait after an issue was handed over is the new issue's: the last one's files go.
+      if (handed !== null) keepOnly(handed);
       canvas.dataset.waits = String(++waits);
       setState('wait');
       if (queue.length > 0) return Promise.resolve();
@@ -88,6 +90,7 @@
     takeIssue() {
       const path = openNext;
       openNext = null;
+      handed = path;
       return path;
     },
     showPicture(rgb, width, height) {
@@ -110,7 +113,15 @@
       track(room, title);
       hear();
     },
-    notice(text) { showNotice(byOutsideName(text)); },
+    notice(text) {
+      // The issue handed over could not be opened: the running one stays, the new one's files go.
+      showNotice(byOutsideName(text));
+      if (handed !== null) {
+        const failed = handed;
+        handed = null;
+        removeFolder(folderOf(failed));
+      }
+    },
     ended(status, consoleText, errors) {
       running = false;
       queue.length = 0;
@@ -313,6 +324,7 @@
     running = true;
     rooms.length = 0;
     moveHistory(0);
+    keepOnly(path);
     queue.length = 0;
     message.hidden = true;
     notice.hidden = true;
@@ -322,6 +334,7 @@
 
   // Starts the issue at `path` in the page's file system, in place of the running one.
   function open(path) {
+    filling.delete(folderOf(path));
     if (running) {
       openNext = path;
       push([5, 0, 0, 0]);
@@ -340,7 +353,55 @@
   function freshFolder() {
     const folder = '/geladen/' + ++loads;
     reader.FS.mkdirTree(folder);
+    filling.add(folder);
     return folder;
+  }
+
+  // The page's file system holds only the issue being read (and one being handed over): the
+  // folder an issue's path lies in, and the removal of the others with all they hold.
+  let handed = null;  // the path of an issue the reader has taken but not yet started
+  const filling = new Set();  // folders an issue is being copied into
+  function folderOf(path) {
+    const match = /^\/geladen\/\d+/.exec(path);
+    return match ? match[0] : null;
+  }
+
+  function removeTree(path) {
+    const FS = reader.FS;
+    if (FS.isDir(FS.lstat(path).mode)) {
+      for (const name of FS.readdir(path)) if (name !== '.' && name !== '..') removeTree(path + '/' + name);
+      FS.rmdir(path);
+    } else {
+      FS.unlink(path);
+    }
+  }
+
+  function removeFolder(folder) {
+    if (folder === null) return;
+    try {
+      removeTree(folder);
+    } catch (failure) {
+      // Already gone.
+    }
+    for (const inside of [...outsideNames.keys()]) if (folderOf(inside) === folder) outsideNames.delete(inside);
+  }
+
+  function keepOnly(path) {
+    handed = null;
+    const kept = folderOf(path);
+    let names = [];
+    try {
+      names = reader.FS.readdir('/geladen');
+    } catch (failure) {
+      return;
+    }
+    for (const name of names) {
+      const folder = '/geladen/' + name;
+      if (name !== '.' && name !== '..' && folder !== kept && folder !== folderOf(openNext || '') &&
+        !filling.has(folder)) {
+        removeFolder(folder);
+      }
+    }
   }
 
   // A name from outside, made safe as one name in the page's file system.

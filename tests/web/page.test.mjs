@@ -7,7 +7,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { ChromiumPath, firstStop, launchChromium, playwright, Root, serve, taskClock, WebDir } from './page_server.mjs';
+import {
+  ChromiumPath, firstStop, keepWasmMemory, launchChromium, memoryUse, playwright, Root, serve, taskClock, WebDir, writeLargeZip,
+} from './page_server.mjs';
 
 const Native = process.env.MAGAZIN_BINARY || path.join(Root, 'build', 'magazin');
 const Required = process.env.MAGAZIN_WEB_TESTS_REQUIRED === '1';
@@ -472,6 +474,29 @@ describe('the web page', { skip: missing || false }, () => {
       const copy = await page.evaluate(() => document.getElementById('screen-text').getAttribute('aria-live'));
       assert.equal(copy, null, 'the 28 lines are no longer announced whole');
     });
+
+  test('opening the next issue frees the last one\'s files and memory', { timeout: 90000 }, async (t) => {
+    const large = path.join(work, 'gross.zip');
+    writeLargeZip(large, Heft, 20);
+    const page = await openPage(t, '', { init: keepWasmMemory });
+    const openLarge = async () => {
+      const { waits } = await readPage(page);
+      await page.setInputFiles('#file', large);
+      await page.waitForFunction((before) => {
+        const screen = document.getElementById('screen');
+        return screen.dataset.state === 'wait' && Number(screen.dataset.waits) > before;
+      }, waits, { timeout: 20000 });
+    };
+    await openLarge();
+    const once = await memoryUse(page);
+    for (let opening = 0; opening < 5; ++opening) await openLarge();
+    const after = await memoryUse(page);
+    for (const kind of ['heap', 'buffers', 'wasm']) {
+      assert.ok(after[kind] <= 2 * once[kind], `${kind}: ${once[kind]} bytes after one opening, ${after[kind]} after six`);
+    }
+    await press(page, 'Down Down Enter');
+    await expectScreen(page, runNative(work, large, 'Down Down Enter'), 'the sixth opening');
+  });
 
   test('while it waits, the page takes no processor time', { timeout: 60000 }, async (t) => {
     // Counts what could keep a page busy: animation frames and timers asked for, and run.

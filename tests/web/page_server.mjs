@@ -1,6 +1,7 @@
 // What the page's tests and its benchmark share: a small static server and Chromium driven by playwright-core.
 import fs from 'node:fs';
 import http from 'node:http';
+import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
@@ -82,4 +83,42 @@ export async function taskClock(page) {
     const { metrics } = await session.send('Performance.getMetrics');
     return metrics.find((metric) => metric.name === 'TaskDuration').value * 1000;
   };
+}
+
+// Set before the page's scripts run: keeps the reader's WebAssembly memory where memoryUse finds it.
+export function keepWasmMemory() {
+  for (const name of ['instantiate', 'instantiateStreaming']) {
+    const original = WebAssembly[name];
+    WebAssembly[name] = async function (...args) {
+      const result = await original.apply(this, args);
+      const memory = Object.values((result.instance || result).exports).find((value) => value instanceof WebAssembly.Memory);
+      if (memory) window.magazinWasmMemory = memory;
+      return result;
+    };
+  }
+}
+
+// After a garbage collection: the page's JS heap, its array buffers' storage and the reader's
+// WebAssembly memory, in bytes (the page loaded with keepWasmMemory as an init script).
+export async function memoryUse(page) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('HeapProfiler.collectGarbage');
+  const heap = await session.send('Runtime.getHeapUsage');
+  const wasm = await page.evaluate(() => window.magazinWasmMemory?.buffer.byteLength ?? 0);
+  await session.detach();
+  return { heap: heap.usedSize, buffers: heap.backingStorageSize, wasm };
+}
+
+// The sample issue in a ZIP with `megabytes` of random bytes stored beside it.
+export function writeLargeZip(file, heft, megabytes) {
+  const script = `
+import os, sys, zipfile
+out, heft, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+with zipfile.ZipFile(out, 'w') as archive:
+    for name in sorted(os.listdir(heft)):
+        archive.write(os.path.join(heft, name), name, zipfile.ZIP_DEFLATED)
+    archive.writestr('BALLAST.BIN', os.urandom(size * 1024 * 1024), zipfile.ZIP_STORED)
+`;
+  const result = spawnSync('python3', ['-c', script, file, heft, String(megabytes)], { encoding: 'utf8' });
+  if (result.status !== 0) throw new Error(`python3 failed: ${result.stderr}`);
 }
