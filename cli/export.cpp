@@ -7,6 +7,7 @@
 #include "program/core/program_state.h"
 #include "program/display/stand_ins.h"
 #include "session/boundary.h"
+#include "session/run_hints.h"
 #include "session/screen_text.h"
 #include "session/session.h"
 #include "platform/machine.h"

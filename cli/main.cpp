@@ -14,11 +14,13 @@
 #include "cli/text_export.h"
 #include "host/headless/events.h"
 #include "cli/headless_run.h"
+#include "session/console_print.h"
 #include "session/options.h"
 #include "cli/output_file.h"
 #include "cli/output_refusal.h"
 #include "session/screen_text.h"
 #include "session/session.h"
+#include "session/shelf_names.h"
 #include "host/terminal/capabilities.h"
 #include "host/terminal/terminal_host.h"
 #include "cli/window_launcher.h"
@@ -95,31 +97,22 @@ int RunExports(const Options& options, const std::string& argv0) {
 int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
   auto parsed = ParseOptions(arguments);
   if (auto* message = std::get_if<std::string>(&parsed)) {
-    std::cerr << LocaleText("magazin: " + *message + "\nMehr mit: magazin --help\n");
+    std::cerr << LocaleText(WrongCallText(*message));
     return ExitUsage;
   }
   const Options& options = std::get<Options>(parsed);
-  if (options.help) {
-    std::cout << LocaleText(HelpText);
-    return ExitLeft;
-  }
-  if (options.version) {
-    std::cout << VersionText;
-    return ExitLeft;
+  if (options.help || options.version) {
+    const std::string failure = WriteStandardOutput(options.help ? LocaleText(HelpText()) : VersionText);
+    if (failure.empty()) return ExitLeft;
+    std::cerr << LocaleText("magazin: " + failure + "\n");
+    return ExitUsage;
   }
   if (options.grep_pattern) {
     return RunGrep(*options.grep_pattern, options.issue_directory, ReadingCall{argv0, {options.lf, options.utf8}});
   }
   if (!options.export_html_file.empty() || !options.export_text_file.empty()) return RunExports(options, argv0);
-  if (options.window) {
-    std::vector<std::string> window_arguments;
-    if (options.aspect) window_arguments.emplace_back("--aspect");
-    if (options.no_mouse) window_arguments.emplace_back("--no-mouse");
-    if (options.lf) window_arguments.emplace_back("--lf");
-    if (options.utf8) window_arguments.emplace_back("--utf8");
-    window_arguments.push_back(options.issue_directory);
-    return LaunchWindow(argv0, window_arguments);
-  }
+  // The window reads the same arguments by the same table.
+  if (options.window) return LaunchWindow(argv0, arguments);
 
   const SessionCall call{options.issue_directory, argv0, !options.no_mouse, nullptr, {options.lf, options.utf8}};
   if (!options.headless) {

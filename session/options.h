@@ -1,8 +1,11 @@
-// The command line.
+// The command line: one table of options, read by magazin and by magazin-window, and the help
+// made from it.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -31,6 +34,31 @@ struct Options {
   ColoursOption colours = ColoursOption::Auto;
 };
 
+// The ways magazin runs, as bits: which of them an option is for.
+namespace runs {
+inline constexpr unsigned Terminal = 1;  // no option chooses it: the reader in the terminal it was started from
+inline constexpr unsigned Window = 2;    // --window
+inline constexpr unsigned Headless = 4;  // --headless
+inline constexpr unsigned Export = 8;    // --export-html, --export-text
+inline constexpr unsigned Grep = 16;     // --grep
+inline constexpr unsigned Every = 31;
+}  // namespace runs
+
+// One row of the table.
+struct OptionRow {
+  std::string_view name;     // "--lf"
+  std::string_view value;    // the value's name in the help ("DATEI"); empty for a flag
+  std::string_view choices;  // the values it takes, as the usage lines show them ("24|256|16|mono")
+  unsigned runs;             // the bits (runs::) of the runs that take it
+  bool chooses_run;          // giving it chooses the run (--window, --grep, ...)
+  // Stores the value (a flag gets an empty one); the German message when the value will not do.
+  std::string (*take)(Options& options, const std::string& value);
+  std::string_view help;     // its German lines in the help, broken by \n
+  std::string_view alias = {};  // a short name that does the same ("-h")
+};
+
+std::span<const OptionRow> OptionTable();
+
 // One output of a headless run: the option that asks for it, and its path ("-" is standard output).
 struct OutputRequest {
   std::string option;
@@ -41,10 +69,16 @@ struct OutputRequest {
 // --export-html, --export-text.
 std::vector<OutputRequest> RequestedOutputs(const Options& options);
 
-// The options, or a German message saying what is wrong with them.
+// The options, or a German message saying what is wrong with them. After "--" every argument
+// is the issue, even one that begins with "-".
 std::variant<Options, std::string> ParseOptions(const std::vector<std::string>& arguments);
 
-extern const char* const HelpText;
+// The help, usage lines and options as the table has them.
+std::string HelpText();
+
+// What a wrong call is told: the message, and where to read more.
+std::string WrongCallText(const std::string& message);
+
 extern const char* const VersionText;
 
 }  // namespace magazin

@@ -2,14 +2,8 @@
 // exception boundary, the host restored, what the program printed written out, the status.
 #include "session/session.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <cerrno>
-#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -17,15 +11,15 @@
 
 #include "program/app/main_sequence.h"
 #include "program/app/shelf.h"
-#include "program/core/pgm_ctr.h"
 #include "program/core/program_state.h"
+#include "program/display/init_display.h"
 #include "session/boundary.h"
-#include "session/issue_hints.h"
+#include "session/console_print.h"
 #include "session/rom_font.h"
+#include "session/run_hints.h"
 #include "session/screen_text.h"
-#include "session/system_reasons.h"
+#include "session/shelf_names.h"
 #include "platform/program_end.h"
-#include "platform/runtime_error.h"
 #include "volume/directory_volume.h"
 #include "volume/issue/open_issue.h"
 
@@ -47,30 +41,6 @@ std::vector<std::string> HostEnvironment() {
   return variables;
 }
 
-// What the program left of a run beyond its status: what the hints look at.
-struct ProgramOutcome {
-  ProgramEnd end;
-  std::string contents_file;
-  bool title_read = false;  // the contents file was found and its title read
-};
-
-// What a shelf is called: the last name of its path; for "." or "..", that directory's own.
-std::string ShelfName(const std::string& path) {
-  auto last_name = [](std::string text) {
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    const std::size_t slash = text.find_last_of('/');
-    return slash == std::string::npos || text.size() == 1 ? text : text.substr(slash + 1);
-  };
-  std::string name = last_name(path);
-  if (name == "." || name == "..") {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      name = last_name(real);
-      std::free(real);
-    }
-  }
-  return name;
-}
-
 // The shelf run until an issue is chosen; nothing when it ended, as `outcome` then says.
 std::optional<std::size_t> ChooseFromShelf(Machine& machine, Shelf& shelf, ProgramOutcome& outcome) {
   Program program(machine);
@@ -84,115 +54,19 @@ std::optional<std::size_t> ChooseFromShelf(Machine& machine, Shelf& shelf, Progr
 
 ProgramOutcome RunProgramFor(Machine& machine) {
   Program program(machine);
-  ProgramOutcome outcome;
+  ProgramEnd end;
   try {
     RunMainSequence(program);
-  } catch (const ProgramEnd& end) {
-    outcome.end = end;
+  } catch (const ProgramEnd& ended) {
+    end = ended;
   }
-  outcome.contents_file = program.ContentsFile;
-  outcome.title_read = !program.IssueTitle.empty();
-  return outcome;
-}
-
-// The first bytes of a file of the drive.
-std::string FirstBytes(Volume& drive, const VolumePath& path, std::size_t limit) {
-  int error = 0;
-  std::unique_ptr<VolumeFile> file = drive.Open(path, error);
-  if (!file) return {};
-  std::string bytes(limit, '\0');
-  std::size_t got = 0;
-  while (got < limit) {
-    const std::ptrdiff_t read = file->Read(bytes.data() + got, limit - got);
-    if (read <= 0) break;
-    got += static_cast<std::size_t>(read);
-  }
-  bytes.resize(got);
-  return bytes;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-// The lines the reader adds after what the program printed, when the issue did not read as it
-// should: the contents file's faulty line, files it opened with converted line ends or UTF-8
-// text, where a contents file was looked for. Only files the program opened are looked at again.
-std::vector<std::string> HintsAfter(const std::string& display_name, const ProgramOutcome& outcome,
-                                    const Machine& machine, const std::vector<std::string>& names_tried,
-                                    const TextMode& reading) {
-  const ProgramEnd& ended = outcome.end;
-  // The issue error before the title is read is the missing contents file; after it, its format error.
-  if (ended.status == ExitIssueError && !outcome.title_read) return {MissingContentsHint(display_name, names_tried)};
-  RunEnd end = RunEnd::Other;
-  if (ended.status == ExitLeft) end = RunEnd::Left;
-  if (ended.status == ExitIssueError) end = RunEnd::FormatError;
-  if (ended.status == ExitRunTimeError && ended.error_number == error::InputPastEnd &&
-      (ended.code_position == pgm_ctr::ReadIssueTitle || ended.code_position == pgm_ctr::ReadFirstEntry)) {
-    end = RunEnd::InputPastEnd;
-  }
-  if (end == RunEnd::Other) return {};
-  Volume& drive = machine.dos.Drive();
-
-  constexpr std::size_t ContentsBytes = 64 * 1024, TextBytes = 4096;
-  constexpr std::size_t Named = 3;  // files named one by one; the rest are counted
-  std::vector<std::string> hints;
-  std::vector<std::string> file_hints;
-  std::size_t more = 0;
-  for (const VolumePath& path : machine.dos.Opened()) {
-    if (path.empty()) continue;
-    const std::string& name = path.back();
-    if (SameName(name, outcome.contents_file)) {
-      std::vector<std::string> found = ContentsFileHints(name, FirstBytes(drive, path, ContentsBytes), end, reading);
-      hints.insert(hints.end(), found.begin(), found.end());
-    } else if (std::optional<std::string> hint = TextFileHint(name, FirstBytes(drive, path, TextBytes), reading)) {
-      if (file_hints.size() < Named) {
-        file_hints.push_back(*hint);
-      } else {
-        ++more;
-      }
-    }
-  }
-  // A contents file that did not read well says what the files it names would say.
-  if (!hints.empty()) return hints;
-  if (more > 0) {
-    file_hints.push_back("(und " + std::to_string(more) + (more == 1 ? " weitere Datei" : " weitere Dateien") + " ebenso)");
-  }
-  return file_hints;
+  return OutcomeOf(end, program);
 }
 
 }  // namespace
 
-Shelf ShelfOf(const OpenedIssue& opened) {
-  Shelf shelf{ShelfName(opened.display_name), {}, {}};
-  for (const VolumePath& folder : opened.shelf) {
-    std::string dos_path;
-    for (const std::string& name : folder) {
-      if (!dos_path.empty()) dos_path += '\\';
-      dos_path += name;
-    }
-    shelf.folders.push_back(std::move(dos_path));
-  }
-  return shelf;
-}
-
-std::vector<std::string> IssueHints(const std::string& display_name, const ProgramEnd& end, const Program& program,
-                                    const Machine& machine, const std::vector<std::string>& names_tried,
-                                    const TextMode& reading) {
-  return HintsAfter(display_name, ProgramOutcome{end, program.ContentsFile, !program.IssueTitle.empty()}, machine,
-                    names_tried, reading);
-}
-
 std::vector<std::string> ContentsFileNames(const std::string& argv0) {
-  const std::string path = DosProgramPath(argv0, CurrentDirectory());
-  std::string name = path.substr(path.find_last_of("\\:") + 1);
-  name = name.substr(0, name.find('.'));
-  std::vector<std::string> names;
-  if (!name.empty() && name != "MAGAZIN") names.push_back(name + ".INI");
-  names.emplace_back("MAGAZIN.INI");
-  return names;
+  return ContentsFileNamesOf(DosProgramPath(argv0, CurrentDirectory()));
 }
 
 std::string CheckIssuePath(const std::string& path, const std::string& argv0) {
@@ -298,30 +172,11 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
     report(ConsoleText(machine->ConsoleTranscript()));
   }
   if (hints_for) {
-    for (const std::string& hint : HintsAfter(*hints_for, outcome, *machine, contents_names, call.text_mode)) {
+    for (const std::string& hint : HintsAfterRun(*hints_for, outcome, *machine, contents_names, call.text_mode)) {
       report("magazin: " + hint + "\n");
     }
   }
   return written ? status : ExitUsage;
-}
-
-std::string PrintConsole(const Machine& machine, int status) {
-  const std::string console = LocaleText(ConsoleText(machine.ConsoleTranscript()));
-  if (status != ExitLeft) {
-    std::cerr << console << std::flush;
-    return {};
-  }
-  // Through stdio, which std::cout shares, so that errno tells why a write or the flush failed.
-  errno = 0;
-  const bool written = std::fwrite(console.data(), 1, console.size(), stdout) == console.size();
-  if (written && std::fflush(stdout) == 0) return {};
-  const int reason = errno != 0 ? errno : EIO;
-  std::clearerr(stdout);
-  // A terminal that has hung up answers every write with EIO. Nobody is left to read the title
-  // there, and the run ends as a lost terminal's run does: that is no output lost.
-  struct stat info {};
-  if (reason == EIO && ::fstat(STDOUT_FILENO, &info) == 0 && S_ISCHR(info.st_mode)) return {};
-  return "Die Standardausgabe kann nicht geschrieben werden: " + SystemReason(reason) + ".";
 }
 
 }  // namespace magazin

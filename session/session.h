@@ -13,10 +13,6 @@
 
 namespace magazin {
 
-struct OpenedIssue;
-struct Program;
-struct Shelf;
-
 // A host as the session drives it: the machine's input hook, and what it does once the run is over.
 class SessionHost : public InputHost {
  public:
@@ -67,26 +63,10 @@ MachineConfig MakeMachineConfig(const std::string& issue_directory, const std::s
 // ".INI", then MAGAZIN.INI.
 std::vector<std::string> ContentsFileNames(const std::string& argv0);
 
-// The shelf an opened path holds, as the shelf's menu shows it: named after the path's last
-// name, its issues' folders as DOS names them. Empty folders for a single issue.
-Shelf ShelfOf(const OpenedIssue& opened);
-
-// The hints RunSession prints after what the program printed, when the issue did not read as it
-// should: for a run on `machine` that ended with `end`, `program` holding its state, each a German
-// line without the program's name.
-std::vector<std::string> IssueHints(const std::string& display_name, const ProgramEnd& end, const Program& program,
-                                    const Machine& machine, const std::vector<std::string>& names_tried,
-                                    const TextMode& reading);
-
 // An empty result when the path names an issue that can be opened, else the German message.
 std::string CheckIssuePath(const std::string& path, const std::string& argv0);
 
 // Runs the program on the machine until it ends, and gives back the status.
 int RunProgramOn(Machine& machine);
-
-// Prints what the program wrote on the console, in the locale's character set: on standard
-// output after leaving, on standard error after an error. Empty when it was written, else the
-// German message (without the program's name) saying why standard output could not take it.
-std::string PrintConsole(const Machine& machine, int status);
 
 }  // namespace magazin

@@ -9,10 +9,12 @@
 #include <variant>
 #include <vector>
 
+#include "session/console_print.h"
+#include "session/options.h"
+#include "session/screen_text.h"
 #include "session/session.h"
 #include "host/window/quiet_stderr.h"
 #include "host/window/window_host.h"
-#include "host/window/window_options.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -32,12 +34,21 @@ int main(int argc, char** argv) {
   using namespace magazin;
   // argv[0] is the name magazin was started by: it chooses the contents file.
   const std::string argv0 = argc > 0 ? argv[0] : "magazin";
-  auto parsed = ParseWindowCall(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  // The arguments magazin was given, read by its table; started on its own, a window is what is asked for.
+  std::vector<std::string> arguments{"--window"};
+  arguments.insert(arguments.end(), argv + (argc > 0 ? 1 : 0), argv + argc);
+  auto parsed = ParseOptions(arguments);
   if (auto* message = std::get_if<std::string>(&parsed)) {
-    std::cerr << "magazin: " << *message << "\n" << WindowUsage;
+    std::cerr << LocaleText(WrongCallText(*message));
     return ExitUsage;
   }
-  const WindowCall& call = std::get<WindowCall>(parsed);
+  const Options& call = std::get<Options>(parsed);
+  if (call.help || call.version) {
+    const std::string failure = WriteStandardOutput(call.help ? LocaleText(HelpText()) : VersionText);
+    if (failure.empty()) return ExitLeft;
+    std::cerr << LocaleText("magazin: " + failure + "\n");
+    return ExitUsage;
+  }
   std::string errors;
   const int status = RunSession({call.issue_directory, argv0, !call.no_mouse, &errors, {call.lf, call.utf8}},
                     [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "program/core/look.h"
 #include "program/core/program_state.h"
@@ -14,8 +15,8 @@ namespace magazin {
 
 namespace {
 
-// The program's own file name, from the path DOS puts behind the environment block.
-std::string ProgramName(Program& program) {
+// The path DOS puts behind the environment block: empty when the block has no end mark.
+std::string ProgramPath(Program& program) {
   Dos& dos = program.machine.dos;
   std::uint16_t psp = dos.GetPspSegment();
   std::uint16_t environment = dos.ReadMemoryWord(psp, Dos::PspEnvironmentOffset);
@@ -25,22 +26,30 @@ std::string ProgramName(Program& program) {
     auto at = [&](std::int32_t i) { return dos.ReadMemory(environment, static_cast<std::uint16_t>(offset + i)); };
     if (at(0) == 0 && at(1) == 0 && at(2) == 1 && at(3) == 0) break;
   }
-  // Without that mark there is no path to read, and the name stays empty; no contents file is
-  // named ".INI", so MAGAZIN.INI is chosen.
   if (offset > 32767) return {};
-  offset += 4;
+  std::string path;
+  for (offset += 4; offset <= 0xFFFF; ++offset) {
+    const std::uint8_t c = dos.ReadMemory(environment, static_cast<std::uint16_t>(offset));
+    if (c == 0) break;
+    path += static_cast<char>(c);
+  }
+  return path;
+}
+
+// The program's own file name without its extension, from its path. Only the last component is
+// kept: a backslash or a colon starts it afresh. A ".." in the path is stepped over, the walk
+// going on after it.
+std::string ProgramName(std::string_view path) {
   std::string name;
-  // Only the last component is kept: a backslash or a colon starts it afresh. A ".." in the
-  // path is stepped over, the walk going on after it.
-  while (offset <= 0xFFFF && dos.ReadMemory(environment, static_cast<std::uint16_t>(offset)) != 0) {
-    char c = static_cast<char>(dos.ReadMemory(environment, static_cast<std::uint16_t>(offset)));
+  for (std::size_t at = 0; at < path.size();) {
+    const char c = path[at];
     if (c == '\\' || c == ':') {
       name.clear();
     } else {
       name += c;
     }
-    ++offset;
-    if (dos.ReadMemoryWord(environment, static_cast<std::uint16_t>(offset)) == 0x2E2E) offset += 2;
+    ++at;
+    if (path.substr(at, 2) == "..") at += 2;
   }
   std::size_t dot = name.find('.');
   if (dot != std::string::npos) name.resize(dot);
@@ -59,10 +68,21 @@ void ChooseContentsFile(Program& program) {
 
 }  // namespace
 
+std::vector<std::string> ContentsFileNamesOf(std::string_view program_path) {
+  // Without a path the name is empty; no contents file is named ".INI".
+  const std::string name = ProgramName(program_path);
+  std::vector<std::string> names;
+  if (!name.empty() && name != "MAGAZIN") names.push_back(name + ".INI");
+  names.emplace_back("MAGAZIN.INI");
+  return names;
+}
+
 std::string ContentsFileName(Program& program, std::string_view directory) {
-  std::string name = ProgramName(program) + ".INI";
-  if (!program.machine.dos.FindFirst(std::string(directory) + name)) name = "MAGAZIN.INI";
-  return name;
+  const std::vector<std::string> names = ContentsFileNamesOf(ProgramPath(program));
+  for (const std::string& name : names) {
+    if (program.machine.dos.FindFirst(std::string(directory) + name)) return name;
+  }
+  return names.back();
 }
 
 void SetDacRegister(Program& program, std::int16_t index, std::int16_t red, std::int16_t green,

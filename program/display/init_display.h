@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace magazin {
 
@@ -20,6 +21,10 @@ void SetUpDisplay(Program& program);
 // empty for the drive's root): the program's own name with ".INI" when `directory` holds such a
 // file, else "MAGAZIN.INI", whether or not that is there.
 std::string ContentsFileName(Program& program, std::string_view directory = {});
+
+// The names the program looks for its contents file by, in turn, when DOS gave it
+// `program_path` (C:\MAGAZIN\HEFT12.EXE): its own name with ".INI", then MAGAZIN.INI.
+std::vector<std::string> ContentsFileNamesOf(std::string_view program_path);
 
 // Writes one DAC entry through ports 3C8h and 3C9h.
 void SetDacRegister(Program& program, std::int16_t index, std::int16_t red, std::int16_t green,

@@ -218,6 +218,8 @@ TEST(OutputSafetyTest, StandardOutputThatCannotTakeTheOutputIsAnError) {
   };
   const std::vector<Case> cases = {
       {{"--headless", "--input", "Esc", Klein}, "magazin: Die Standardausgabe " + full},
+      {{"--help"}, "magazin: Die Standardausgabe " + full},
+      {{"--version"}, "magazin: Die Standardausgabe " + full},
       {{"--headless", "--input", "Down", "--text", "-", Klein}, "magazin: Die Ausgabe --text - (die Standardausgabe) " + full},
       {{"--headless", "--input", "Down", "--dump", "-", Klein}, "magazin: Die Ausgabe --dump - (die Standardausgabe) " + full},
       {{"--headless", "--input", "Down", "--screenshot", "-", Klein},

@@ -42,7 +42,7 @@ TEST(OptionsTest, LineEndsAndUtf8AreFlagsOfEveryHost) {
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
     EXPECT_EQ(std::get<std::string>(parsed), message);
   }
-  for (const char* option : {"--lf", "--utf8"}) EXPECT_NE(std::string(HelpText).find(option), std::string::npos);
+  for (const char* option : {"--lf", "--utf8"}) EXPECT_NE(HelpText().find(option), std::string::npos);
 }
 
 TEST(OptionsTest, ExportsAndGrepRunWithoutAScreen) {
@@ -80,6 +80,74 @@ TEST(OptionsTest, ExportsAndGrepRunWithoutAScreen) {
     auto parsed = ParseOptions(arguments);
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
     EXPECT_EQ(std::get<std::string>(parsed), message);
+  }
+}
+
+// Each option counts only in the runs its row names; after "--" nothing is an option.
+TEST(OptionsTest, TheTableSaysWhereEachOptionCounts) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string issue_or_message;  // the issue parsed, or the message
+  };
+  const std::vector<Case> cases = {
+      {{"--", "--window"}, "--window"},
+      {{"--lf", "--", "-"}, "-"},
+      {{"-"}, "-"},
+      {{"--", "a", "b"}, "Nur ein Heftverzeichnis, bitte: b?"},
+      {{"--aspect", "heft"}, "Die Option --aspect gilt nur mit --window."},
+      {{"--window", "--dump", "d"}, "Die Option --dump gilt nur mit --headless."},
+      {{"--colors=16", "--headless"}, "Die Option --colors gilt nur im Terminal."},
+      {{"--grep", "x", "--no-mouse"}, "Die Option --no-mouse gilt nur im Terminal, mit --window oder mit --headless."},
+      {{"--window", "--headless"}, "Entweder --window oder --headless, nicht beide."},
+      {{"-x"}, "Unbekannte Option -x."},
+      {{"--help=ja"}, "Die Option --help nimmt keinen Wert."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    auto parsed = ParseOptions(c.arguments);
+    if (auto* options = std::get_if<Options>(&parsed)) {
+      EXPECT_EQ(options->issue_directory, c.issue_or_message);
+    } else {
+      EXPECT_EQ(std::get<std::string>(parsed), c.issue_or_message);
+    }
+  }
+  // Help and version go with any run, and then nothing else is checked.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-h"}, {"--window", "--dump", "d", "--help"}, {"--aspect", "--version"}}) {
+    auto parsed = ParseOptions(arguments);
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<std::string>(parsed);
+    EXPECT_TRUE(std::get<Options>(parsed).help || std::get<Options>(parsed).version);
+  }
+}
+
+// Every row of the table is in the help, under its own name, and no line is wider than 80.
+TEST(OptionsTest, TheHelpIsMadeFromTheTable) {
+  const std::string help = HelpText();
+  for (const OptionRow& row : OptionTable()) {
+    SCOPED_TRACE(std::string(row.name));
+    std::string listed = "\n  " + std::string(row.name);
+    if (!row.value.empty()) listed += (row.choices.empty() ? " " : "=") + std::string(row.value);
+    if (!row.alias.empty()) listed += ", " + std::string(row.alias);
+    EXPECT_NE(help.find(listed + " "), std::string::npos);
+    // A value option takes its value both ways, a flag none.
+    if (row.name == "--") continue;
+    const std::string value = row.choices.empty() ? "x" : "16";
+    auto joined = ParseOptions({std::string(row.name) + "=" + value});
+    if (row.value.empty()) {
+      EXPECT_EQ(std::get<std::string>(joined), "Die Option " + std::string(row.name) + " nimmt keinen Wert.");
+    } else {
+      EXPECT_EQ(std::get<std::string>(ParseOptions({std::string(row.name)})),
+                "Der Option " + std::string(row.name) + " fehlt ihr Wert.");
+    }
+  }
+  std::size_t begin = 0;
+  while (begin < help.size()) {
+    const std::size_t end = help.find('\n', begin);
+    const std::string line = help.substr(begin, end - begin);
+    std::size_t characters = 0;
+    for (char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_LE(characters, 80U) << line;
+    begin = end + 1;
   }
 }
 

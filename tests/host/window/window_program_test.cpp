@@ -168,6 +168,15 @@ TEST(WindowProgramTest, WrongCallsEndWithStatusTwo) {
   }
 }
 
+// magazin --window hands its arguments on as they were given, read again by the same table: an
+// issue after "--" stays the issue.
+TEST(WindowProgramTest, MagazinHandsItsArgumentsOn) {
+  const std::string magazin = std::filesystem::path(MAGAZIN_WINDOW_PROGRAM).parent_path() / "magazin";
+  Finished run = RunToEnd({magazin, "--window", "--no-mouse", "--", "-fehlt"}, {"SDL_VIDEODRIVER=dummy"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "magazin: Das Heftverzeichnis -fehlt gibt es nicht.\n");
+}
+
 // A display number no X server has taken: neither its lock file nor its socket is there.
 std::string UnusedDisplay() {
   for (int number = 170;; ++number) {
