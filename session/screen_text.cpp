@@ -2,12 +2,10 @@
 // messages in the locale's character set.
 #include "session/screen_text.h"
 
-#include <langinfo.h>
-
-#include <clocale>
 #include <map>
 
 #include "program/core/look.h"
+#include "session/locale_charset.h"
 #include "program/display/stand_ins.h"
 #include "platform/code_page_437.h"
 #include "platform/video_memory.h"
@@ -52,11 +50,6 @@ const std::map<std::string, std::string, std::less<>>& AsciiSpellings() {
     return table;
   }();
   return spellings;
-}
-
-bool NamesUtf8(const char* codeset) {
-  const std::string_view name = codeset != nullptr ? codeset : "";
-  return name == "UTF-8" || name == "utf-8" || name == "UTF8" || name == "utf8";
 }
 
 }  // namespace
@@ -120,18 +113,6 @@ std::string InCharset(std::string_view text, bool utf8) {
     at += length;
   }
   return ascii;
-}
-
-bool LocaleIsUtf8() {
-  static const bool utf8 = [] {
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    const std::string kept = current != nullptr ? current : "C";
-    const bool set = std::setlocale(LC_CTYPE, "") != nullptr;
-    const bool is_utf8 = set && NamesUtf8(nl_langinfo(CODESET));
-    std::setlocale(LC_CTYPE, kept.c_str());
-    return is_utf8;
-  }();
-  return utf8;
 }
 
 std::string LocaleText(std::string_view text) { return InCharset(text, LocaleIsUtf8()); }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "session/locale_charset.h"
+
 namespace magazin {
 
 class VideoMemory;
@@ -25,10 +27,6 @@ std::string ConsoleText(const std::string& transcript);
 // any other character as the ASCII stand-in of its glyph, and ? where there is none. Bytes that
 // are no UTF-8 (a file name in the locale's own character set) are left as they are.
 std::string InCharset(std::string_view text, bool utf8);
-
-// Whether the locale's character set is UTF-8, as setlocale(LC_CTYPE, "") and
-// nl_langinfo(CODESET) tell it; asked once, and the program's own locale is left as it was.
-bool LocaleIsUtf8();
 
 // The text in the locale's character set: how the exit line and every message are written.
 std::string LocaleText(std::string_view text);

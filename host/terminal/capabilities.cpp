@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "session/locale_charset.h"
+
 namespace magazin {
 
 namespace {
@@ -53,17 +55,7 @@ bool ErasesInBackground(std::string_view term) {
 }  // namespace
 
 TerminalEnvironment ReadTerminalEnvironment() {
-  return {Variable("TERM"),   Variable("COLORTERM"), Variable("NO_COLOR"),
-          Variable("LC_ALL"), Variable("LC_CTYPE"),  Variable("LANG")};
-}
-
-bool LocaleIsUtf8(const TerminalEnvironment& environment) {
-  for (const std::string* variable : {&environment.lc_all, &environment.lc_ctype, &environment.lang}) {
-    if (variable->empty()) continue;
-    const std::string value = Lower(*variable);
-    return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
-  }
-  return false;
+  return {Variable("TERM"), Variable("COLORTERM"), Variable("NO_COLOR"), LocaleIsUtf8()};
 }
 
 bool LacksCursorAddressing(std::string_view term) {
@@ -93,7 +85,7 @@ TerminalCaps ChooseCaps(ColoursOption colours, const TerminalEnvironment& enviro
       caps.colours = ColourDepth::Mono;
       break;
   }
-  caps.utf8 = LocaleIsUtf8(environment);
+  caps.utf8 = environment.utf8;
   caps.linux_console = environment.term == "linux";
   caps.scroll_region = ScrollsRegions(environment.term);
   caps.erase_background = ErasesInBackground(environment.term);

@@ -9,17 +9,14 @@
 
 namespace magazin {
 
-// The variables that say it; unset and empty are the same.
+// The variables that say it (unset and empty are the same), and whether the locale's character
+// set is UTF-8.
 struct TerminalEnvironment {
   std::string term, colorterm, no_color;
-  std::string lc_all, lc_ctype, lang;
+  bool utf8 = false;
 };
 
 TerminalEnvironment ReadTerminalEnvironment();
-
-// The locale's character set is UTF-8: the first of LC_ALL, LC_CTYPE and LANG that is set
-// decides, as it does for the C library.
-bool LocaleIsUtf8(const TerminalEnvironment& environment);
 
 // A terminal that cannot place the cursor (an editor's shell buffer, a printing terminal): the
 // reader cannot show its screen there. An unset or empty TERM says nothing about the terminal,

@@ -109,23 +109,24 @@ void TerminalHost::HangUp() {
   if (hung_up_) return;
   hung_up_ = true;
   terminal_signals::Disarm();
-  pacer_.Close();
+  input_.Close();
 }
 
 void TerminalHost::Poll(Machine& machine, PollKind kind) {
   if (!set_up_ && !hung_up_) SetUp();
+  InputPacer& pacer = input_.Pacer();
   for (;;) {
     if (!hung_up_) {
       HandleSignals();
       Pump(machine);
     }
-    pacer_.Hand(machine, kind);
+    pacer.Hand(machine, kind);
     Present(machine);
     // Once closing, the pacer never lets a poll wait: a hung-up terminal is not waited on.
-    if (!pacer_.MayWait(machine, kind)) break;
+    if (!pacer.MayWait(machine, kind)) break;
     Wait();
   }
-  pacer_.Leave(machine, kind);
+  pacer.Leave(machine, kind);
 }
 
 void TerminalHost::HandleSignals() {
@@ -188,23 +189,17 @@ void TerminalHost::Deliver(const Machine& machine, const TerminalInput& input) {
       if (fit == TerminalFit::Window && look::ShowsViewer(machine.video) && !look::ShowsSearchPrompt(machine.video)) {
         window_first_ = ChooseWindow(window_first_, rows_, ScreenKind::Viewer, 0, ArticleMoveOf(input.key));
       }
-      pacer_.AddKey(input.key);
+      input_.AddKey(input.key);
       break;
     case TerminalInput::Kind::Mouse: {
       if (!mouse_) break;
+      // The border around the screen, and the whole terminal while the notice of the size is up,
+      // are beside the screen: a press there is no click on whatever cell is nearest, and behind
+      // the notice only a button let go still reaches the program, which saw it pressed.
       const PointerPlace place = PlaceOnScreen(input.column, input.row);
-      // A press on the border around the screen, or while the screen is not shown, is not a
-      // click on whatever cell is nearest.
-      const auto pressed = static_cast<std::uint16_t>(input.buttons & ~reported_buttons_);
-      if (!place.inside) ignored_buttons_ = static_cast<std::uint16_t>(ignored_buttons_ | pressed);
-      ignored_buttons_ = static_cast<std::uint16_t>(ignored_buttons_ & input.buttons);
-      reported_buttons_ = input.buttons;
-      const auto buttons = static_cast<std::uint16_t>(input.buttons & ~ignored_buttons_);
-      // Behind the notice only a button let go still reaches the program, which saw it pressed.
-      if (fit == TerminalFit::TooSmall && buttons == passed_buttons_) break;
-      passed_buttons_ = buttons;
-      pointer_known_ = true;
-      pacer_.AddMouse(place.x_driver, place.y_driver, buttons);
+      std::optional<DriverPoint> cell;
+      if (place.inside) cell = DriverPoint{place.x_driver, place.y_driver};
+      if (input_.Pointer(cell, input.buttons) || cell) pointer_known_ = true;
       break;
     }
     case TerminalInput::Kind::Wheel:

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-#include "session/input_pacer.h"
+#include "session/live_input.h"
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/screen_encoder.h"
 #include "host/terminal/screen_frame.h"
@@ -76,7 +76,7 @@ class TerminalHost : public SessionHost {
   bool asked_synchronized_output_ = false;
   int columns_ = ScreenColumns, rows_ = ScreenRows;
   InputDecoder decoder_;
-  InputPacer pacer_;
+  LiveInput input_;
   std::optional<ScreenFrame> shown_;  // none: the terminal's contents are unknown
   DisplayStamp shown_stamp_;    // of the frame on the terminal
   int shown_first_ = 1;         // the window's first row in that frame
@@ -90,9 +90,6 @@ class TerminalHost : public SessionHost {
   // The terminal has said where the mouse is since it last lost the focus: till then the
   // driver's pointer is not drawn, as it would stand where the mouse is not.
   bool pointer_known_ = false;
-  std::uint16_t reported_buttons_ = 0;  // as the terminal last reported them
-  std::uint16_t ignored_buttons_ = 0;   // pressed outside the screen; not passed on until let go
-  std::uint16_t passed_buttons_ = 0;    // as last passed on to the driver
   std::int64_t last_input_ms_ = 0;
 };
 

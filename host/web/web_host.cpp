@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "session/screen_text.h"
-#include "session/wheel.h"
 #include "platform/code_page_437.h"
 #include "platform/mouse_driver.h"
 
@@ -59,45 +58,42 @@ void WebHost::Poll(Machine& machine, PollKind kind) {
     }
   };
   take_events();
+  InputPacer& pacer = input_.Pacer();
   for (;;) {
-    pacer_.Hand(machine, kind);
-    if (!pacer_.MayWait(machine, kind)) break;
+    pacer.Hand(machine, kind);
+    if (!pacer.MayWait(machine, kind)) break;
     // The page shows only what the program shows while it waits: pictures drawn in between would
     // never reach the screen before the next one.
     Present(machine);
     web_wait();
     take_events();
   }
-  pacer_.Leave(machine, kind);
+  pacer.Leave(machine, kind);
 }
 
 void WebHost::Arrive(Machine& machine, const WebEvent& event) {
   switch (event.kind) {
     case WebEventKind::Character:
       if (std::optional<std::uint8_t> code = Cp437Code(static_cast<char32_t>(event.a)); code && *code != 0) {
-        pacer_.AddKey(OrdinaryKey(*code));
+        input_.AddKey(OrdinaryKey(*code));
       }
       break;
     case WebEventKind::Extended:
-      if (event.a > 0 && event.a < 256) pacer_.AddKey(ExtendedKey(static_cast<std::uint8_t>(event.a)));
+      if (event.a > 0 && event.a < 256) input_.AddKey(ExtendedKey(static_cast<std::uint8_t>(event.a)));
       break;
     case WebEventKind::Pointer:
       Pointer(machine, event.a, event.b, static_cast<std::uint16_t>(event.c));
       break;
     case WebEventKind::Wheel:
-      for (KeyRead& key : WheelKeys(machine, event.a != 0)) pacer_.AddKey(std::move(key));
+      input_.Wheel(machine, event.a != 0 ? 1 : -1);
       break;
     case WebEventKind::Open:
       if (char* path = web_take_issue(); path != nullptr) {
         const std::string issue = path;
         std::free(path);
-        if (std::string failure = CheckIssuePath(issue, "magazin"); !failure.empty()) {
-          web_notice(failure.c_str());
-          break;
-        }
-        // The running issue is left as the reader leaves it; the session then opens this one.
-        next_issue_ = issue;
-        pacer_.Close();
+        const std::string failure =
+            input_.Open(issue, [](const std::string& path) { return CheckIssuePath(path, "magazin"); });
+        if (!failure.empty()) web_notice(failure.c_str());
       }
       break;
   }
@@ -107,19 +103,11 @@ void WebHost::Pointer(Machine& machine, int x_pixel, int y_pixel, std::uint16_t 
   if (!machine.mouse.Installed()) return;
   const int rows = PictureHeight / machine.bios.CharHeight();
   const bool on_cell = x_pixel >= 0 && x_pixel < PictureWidth && y_pixel >= 0 && y_pixel < rows * machine.bios.CharHeight();
+  std::optional<DriverPoint> cell;
   if (on_cell) {
-    x_driver_ = DriverUnitsPerCell * (x_pixel / CellWidth);
-    y_driver_ = DriverUnitsPerCell * (y_pixel / machine.bios.CharHeight());
+    cell = DriverPoint{DriverUnitsPerCell * (x_pixel / CellWidth), DriverUnitsPerCell * (y_pixel / machine.bios.CharHeight())};
   }
-  constexpr std::uint16_t Known = LeftButton | RightButton | MiddleButton;
-  buttons = static_cast<std::uint16_t>(buttons & Known);
-  // A press counts only over the picture; a release counts anywhere, told where the pointer last
-  // was over it.
-  const std::uint16_t pressed = static_cast<std::uint16_t>(buttons & ~held_buttons_);
-  const std::uint16_t held = static_cast<std::uint16_t>((held_buttons_ & buttons) | (on_cell ? pressed : 0));
-  if (!on_cell && held == held_buttons_) return;
-  held_buttons_ = held;
-  pacer_.AddMouse(x_driver_, y_driver_, held_buttons_);
+  input_.Pointer(cell, buttons);
 }
 
 void WebHost::Present(const Machine& machine) {
@@ -143,13 +131,8 @@ bool WebHost::WriteEnd(const Machine& machine) {
 }
 
 std::optional<std::string> WebHost::NextIssue() {
-  std::optional<std::string> next = std::move(next_issue_);
-  next_issue_.reset();
-  if (next) {
-    pacer_ = InputPacer();
-    held_buttons_ = 0;
-    shown_stamp_.reset();
-  }
+  std::optional<std::string> next = input_.NextIssue();
+  if (next) shown_stamp_.reset();
   return next;
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "session/input_pacer.h"
+#include "session/live_input.h"
 #include "session/session.h"
 #include "platform/machine.h"
 #include "platform/vga_picture.h"
@@ -35,20 +35,15 @@ class WebHost final : public SessionHost {
   bool WriteEnd(const Machine& machine) override;
   std::optional<std::string> NextIssue() override;
 
-
-
  private:
   void Arrive(Machine& machine, const WebEvent& event);
   void Present(const Machine& machine);
   void Pointer(Machine& machine, int x_pixel, int y_pixel, std::uint16_t buttons);
 
-  InputPacer pacer_;
+  LiveInput input_;
   Picture picture_;
   std::optional<DisplayStamp> shown_stamp_;
   std::string shown_text_;
-  std::uint16_t held_buttons_ = 0;   // pressed over the picture, as the page reported them
-  int x_driver_ = 0, y_driver_ = 0;  // the cell the pointer was last over, in driver units
-  std::optional<std::string> next_issue_;
   std::string& console_;
 };
 

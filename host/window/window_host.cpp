@@ -6,7 +6,6 @@
 #include <string>
 
 #include "session/screen_text.h"
-#include "session/wheel.h"
 #include "host/window/key_map.h"
 #include "host/window/quiet_stderr.h"
 #include "host/window/window_manager.h"
@@ -125,12 +124,13 @@ void WindowHost::Restore() {
 void WindowHost::Poll(Machine& machine, PollKind kind) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(machine, event);
+  InputPacer& pacer = input_.Pacer();
   for (;;) {
     TakeLoss();
-    pacer_.Hand(machine, kind);
+    pacer.Hand(machine, kind);
     // A frame only once the program has taken all that came, and is about to sleep: a storm of
     // keys costs the frames the eye can see, not one a key.
-    if (!pacer_.MayWait(machine, kind)) break;
+    if (!pacer.MayWait(machine, kind)) break;
     if (TakeArrived(machine)) continue;
     if (const Uint32 wait_ms = FrameWait(machine); wait_ms > 0) {
       // Too soon after the last frame: it is shown when its time comes, unless more arrives first.
@@ -147,29 +147,21 @@ void WindowHost::Poll(Machine& machine, PollKind kind) {
     Handle(machine, event);
     while (SDL_PollEvent(&event) != 0) Handle(machine, event);
   }
-  pacer_.Leave(machine, kind);
+  pacer.Leave(machine, kind);
 }
 
 void WindowHost::Drop(const std::string& path) {
-  if (quitting_ || !options_.check_dropped) return;
-  if (std::string failure = options_.check_dropped(path); !failure.empty()) {
+  if (!options_.check_dropped) return;
+  if (std::string failure = input_.Open(path, options_.check_dropped); !failure.empty()) {
     const QuietStderr quiet;
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "magazin", failure.c_str(), window_);
     redraw_ = true;
-    return;
   }
-  // The running issue is left as the reader leaves it; the session then opens this one.
-  dropped_ = path;
-  pacer_.Close();
 }
 
 std::optional<std::string> WindowHost::NextIssue() {
-  std::optional<std::string> next = std::move(dropped_);
-  dropped_.reset();
-  if (next) {
-    pacer_ = InputPacer();
-    held_buttons_ = 0;
-  }
+  std::optional<std::string> next = input_.NextIssue();
+  if (next) held_buttons_ = 0;
   return next;
 }
 
@@ -177,9 +169,7 @@ void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
   NoteDisplayEvent(event);
   switch (event.type) {
     case SDL_QUIT:
-      quitting_ = true;
-      dropped_.reset();
-      pacer_.Close();
+      input_.Close();
       break;
     case SDL_DROPFILE:
       if (event.drop.file != nullptr) {
@@ -193,12 +183,12 @@ void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
       if (TogglesFullscreen(key.scancode, key.mod)) {
         if (event.key.repeat == 0) ToggleFullscreen();
       } else if (auto read = KeyFromKeyDown(key.scancode, key.mod)) {
-        pacer_.AddKey(*read);
+        input_.AddKey(*read);
       }
       break;
     }
     case SDL_TEXTINPUT:
-      for (KeyRead& read : KeysFromText(event.text.text)) pacer_.AddKey(std::move(read));
+      for (KeyRead& read : KeysFromText(event.text.text)) input_.AddKey(std::move(read));
       break;
     case SDL_MOUSEMOTION:
       HandleMouse(machine, event.motion.x, event.motion.y, 0, false);
@@ -214,7 +204,7 @@ void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && held_buttons_ != 0) {
         // Let go elsewhere, perhaps; the program must not wait for a release it never gets.
         held_buttons_ = 0;
-        pacer_.AddMouse(x_driver_, y_driver_, 0);
+        input_.Pointer(std::nullopt, 0);
       }
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) KeepWithinCap();
       redraw_ = true;
@@ -242,22 +232,12 @@ void WindowHost::HandleMouse(Machine& machine, int x_window, int y_window, std::
     cursor_hidden_ = cell.has_value();
     SDL_ShowCursor(cursor_hidden_ ? SDL_DISABLE : SDL_ENABLE);
   }
-  if (cell) {
-    x_driver_ = DriverUnitsPerCell * (cell->column - 1);
-    y_driver_ = DriverUnitsPerCell * (cell->row - 1);
-  }
   const std::uint16_t button = DriverButton(sdl_button);
-  if (button != 0 && down && cell) {
-    held_buttons_ = static_cast<std::uint16_t>(held_buttons_ | button);
-  } else if (button != 0 && !down && (held_buttons_ & button) != 0) {
-    // Let go beside the picture too: the release is where the pointer last was over it.
-    held_buttons_ = static_cast<std::uint16_t>(held_buttons_ & ~button);
-  } else if (!cell) {
-    // Beside the picture the pointer is on no cell; a press there does nothing.
-    return;
-  }
+  held_buttons_ = static_cast<std::uint16_t>(down ? held_buttons_ | button : held_buttons_ & ~button);
   // A button's change is told with the place it happened, in one state.
-  pacer_.AddMouse(x_driver_, y_driver_, held_buttons_);
+  std::optional<DriverPoint> place;
+  if (cell) place = DriverPoint{DriverUnitsPerCell * (cell->column - 1), DriverUnitsPerCell * (cell->row - 1)};
+  input_.Pointer(place, held_buttons_);
 }
 
 void WindowHost::HandleWheel(const Machine& machine, const SDL_MouseWheelEvent& wheel) {
@@ -265,9 +245,7 @@ void WindowHost::HandleWheel(const Machine& machine, const SDL_MouseWheelEvent& 
   if (!machine.mouse.Installed()) return;
   const int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
   // Turned away from the reader, the wheel goes back toward the start.
-  for (int notch = 0; notch < std::abs(notches); ++notch) {
-    for (KeyRead& key : WheelKeys(machine, notches < 0)) pacer_.AddKey(std::move(key));
-  }
+  input_.Wheel(machine, -notches);
 }
 
 void WindowHost::Present(Machine& machine) {
@@ -383,9 +361,7 @@ void WindowHost::TakeLoss() {
   if (lost_ == DisplayLoss::Display) throw ProgramEnd{ExitUsage};
   if (lost_ == DisplayLoss::Window) {
     // As the close symbol of a window manager: the program is led out and prints its title.
-    quitting_ = true;
-    dropped_.reset();
-    pacer_.Close();
+    input_.Close();
   }
 }
 

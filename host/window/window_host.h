@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "session/input_pacer.h"
+#include "session/live_input.h"
 #include "session/session.h"
 #include "host/window/display_choice.h"
 #include "host/window/display_loss.h"
@@ -102,11 +102,8 @@ class WindowHost : public SessionHost {
   bool own_fullscreen_ = false;
   SDL_Rect windowed_{};
 
-  InputPacer pacer_;
-  std::optional<std::string> dropped_;  // the issue to open once the program has been led out
-  bool quitting_ = false;
-  std::uint16_t held_buttons_ = 0;  // as the window reported them, pressed over the picture
-  int x_driver_ = 0, y_driver_ = 0;  // the cell the pointer was last over, in driver units
+  LiveInput input_;
+  std::uint16_t held_buttons_ = 0;  // as the window reported them, wherever pressed
   DisplayLoss lost_ = DisplayLoss::Nothing;
   Uint64 last_frame_ms_ = 0;  // when the last frame was presented, by SDL_GetTicks64
 };

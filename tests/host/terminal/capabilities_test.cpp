@@ -75,30 +75,11 @@ TEST(TerminalCapsTest, ScrollingAndBackgroundEraseFromTheTerminalType) {
   }
 }
 
-TEST(TerminalCapsTest, LocaleDecidesUtf8InTheOrderOfTheCLibrary) {
-  struct Case {
-    const char *lc_all, *lc_ctype, *lang;
-    bool utf8;
-  };
-  const std::vector<Case> cases = {
-      {"", "", "de_DE.UTF-8", true},
-      {"", "", "C.utf8", true},
-      {"", "", "de_DE.Utf-8", true},
-      {"", "", "de_DE.ISO-8859-1", false},
-      {"", "", "", false},
-      {"", "de_DE.UTF-8", "C", true},
-      {"", "C", "de_DE.UTF-8", false},
-      {"C", "de_DE.UTF-8", "de_DE.UTF-8", false},
-      {"en_US.UTF-8", "C", "C", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "LC_ALL=" << c.lc_all << " LC_CTYPE=" << c.lc_ctype << " LANG=" << c.lang);
-    TerminalEnvironment environment;
-    environment.lc_all = c.lc_all;
-    environment.lc_ctype = c.lc_ctype;
-    environment.lang = c.lang;
-    EXPECT_EQ(LocaleIsUtf8(environment), c.utf8);
-    EXPECT_EQ(ChooseCaps(ColoursOption::Auto, environment).utf8, c.utf8);
+TEST(TerminalCapsTest, TheScreenIsUtf8AsTheLocaleIs) {
+  for (const bool utf8 : {false, true}) {
+    TerminalEnvironment environment = Env("xterm-256color");
+    environment.utf8 = utf8;
+    EXPECT_EQ(ChooseCaps(ColoursOption::Auto, environment).utf8, utf8);
   }
 }
 
