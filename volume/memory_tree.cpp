@@ -43,6 +43,13 @@ bool MemoryTree::AddOther(std::string_view path) { return Add(path, EntryKind::O
 
 bool MemoryTree::Add(std::string_view path, EntryKind kind, Opener opener) {
   if (!limit_hit_.empty()) return false;
+  // Every name met counts, a repeat or one that names only the root too, so that an archive of
+  // millions of headers costs no more than one of as many new names.
+  if (met_ == MaxEntries) {
+    limit_hit_ = "mehr als " + std::to_string(MaxEntries) + " Einträge";
+    return false;
+  }
+  ++met_;
   if (path.size() > MaxNameBytes) {
     limit_hit_ = "ein Name mit mehr als " + std::to_string(MaxNameBytes) + " Zeichen";
     return false;

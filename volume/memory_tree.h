@@ -19,7 +19,8 @@ class MemoryTree final : public Volume {
   // Unpacks one file: a reader from its start, or nothing with a volume_error number in `error`.
   using Opener = std::function<std::unique_ptr<VolumeFile>(int& error)>;
 
-  // What a listing may hold at most, whatever an archive claims.
+  // What a listing may hold at most, whatever an archive claims. The entries are the names
+  // added (repeats and names that fold to the root included) and the nodes made, each at most so.
   static constexpr std::size_t MaxEntries = 65536;
   static constexpr std::size_t MaxNameBytes = 1024;          // of one stored name, whole path
   static constexpr std::size_t MaxListingBytes = 16 << 20;   // of all names together
@@ -54,6 +55,7 @@ class MemoryTree final : public Volume {
 
   Node root_;
   std::size_t entries_ = 0;
+  std::size_t met_ = 0;
   std::size_t listing_bytes_ = 0;
   std::string limit_hit_;
 };

@@ -2,14 +2,22 @@
 // reads the archive up to its entry and unpacks only as far as it is read.
 #include "volume/formats/archive_reader.h"
 
+#include <clocale>
+#include <locale.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cwchar>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "volume/formats/cabinet_check.h"
 #include "volume/formats/libarchive_calls.h"
 #include "volume/formats/libarchive_errors.h"
+#include "volume/formats/needs_libarchive.h"
+#include "volume/path_parts.h"
 
 namespace magazin {
 
@@ -22,6 +30,33 @@ constexpr std::size_t BlockBytes = 64 << 10;
 // Packed and solid archives are unpacked as they are passed over, even to list them: a listing
 // that needs more than this is taken for a bomb rather than an issue.
 constexpr std::uint64_t MaxUnpackedForListing = std::uint64_t{4} << 30;
+// While a stream (packed tar, solid 7z, RAR, CAB) is listed, files up to this size are kept as
+// they are passed, up to the total below, so that opening them costs no further pass.
+constexpr std::uint64_t MaxKeptEntry = std::uint64_t{1} << 20;
+constexpr std::uint64_t MaxKeptBytes = std::uint64_t{32} << 20;
+
+// libarchive converts names to the charset of the current locale, and fails on what the C locale
+// cannot hold: while it runs, this thread's locale is UTF-8 whatever the process has set, so names
+// come back as UTF-8 (7z, CAB, ZIP entries marked UTF-8) or as their stored bytes (ZIP, tar).
+class Utf8Names {
+ public:
+  Utf8Names() {
+    static const locale_t utf8 = [] {
+      locale_t made = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+      if (made == static_cast<locale_t>(0)) made = ::newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(0));
+      return made;
+    }();
+    if (utf8 != static_cast<locale_t>(0)) before_ = ::uselocale(utf8);
+  }
+  ~Utf8Names() {
+    if (before_ != static_cast<locale_t>(0)) ::uselocale(before_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  locale_t before_ = static_cast<locale_t>(0);
+};
 
 // One reading of an archive from its start, libarchive pulling the bytes from the source.
 class ArchiveReading {
@@ -33,14 +68,19 @@ class ArchiveReading {
   ArchiveReading(const ArchiveReading&) = delete;
   ArchiveReading& operator=(const ArchiveReading&) = delete;
 
-  // False when libarchive could not start on the bytes at all.
-  bool Open() {
+  // False when libarchive could not start on the bytes at all. `raw` reads them as one entry,
+  // only unpacked.
+  bool Open(bool raw = false) {
     archive_ = Lib().archive_read_new();
     if (archive_ == nullptr) return false;
     Lib().archive_read_support_filter_all(archive_);
     // Every format libarchive bids with; the ones that take any bytes at all (raw, empty, mtree)
     // are turned away once the bidding has chosen them.
-    Lib().archive_read_support_format_all(archive_);
+    if (raw) {
+      Lib().archive_read_support_format_raw(archive_);
+    } else {
+      Lib().archive_read_support_format_all(archive_);
+    }
     Lib().archive_read_set_read_callback(archive_, &ReadBlock);
     Lib().archive_read_set_skip_callback(archive_, &Skip);
     Lib().archive_read_set_seek_callback(archive_, &Seek);
@@ -105,9 +145,40 @@ bool PassingUnpacks(int format) {
          base == ARCHIVE_FORMAT_CAB;
 }
 
+// A wide name as UTF-8; what is no character becomes '_'.
+std::string Utf8Of(const wchar_t* wide) {
+  std::string name;
+  for (; *wide != 0; ++wide) {
+    const auto c = static_cast<std::uint32_t>(*wide);
+    if (c >= 0xD800 && c < 0xE000) {
+      name += '_';
+    } else if (c < 0x80) {
+      name += static_cast<char>(c);
+    } else if (c < 0x800) {
+      name += static_cast<char>(0xC0 | c >> 6);
+      name += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      name += static_cast<char>(0xE0 | c >> 12);
+      name += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      name += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x110000) {
+      name += static_cast<char>(0xF0 | c >> 18);
+      name += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      name += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      name += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      name += '_';
+    }
+  }
+  return name;
+}
+
+// The entry's name in whatever form libarchive could make of it; a name it could not convert
+// keeps its stand-ins ('?'), never nothing, so that the entry stays listed.
 std::string EntryName(struct archive_entry* entry) {
   if (const char* name = Lib().archive_entry_pathname(entry)) return name;
   if (const char* name = Lib().archive_entry_pathname_utf8(entry)) return name;
+  if (const wchar_t* name = Lib().archive_entry_pathname_w(entry)) return Utf8Of(name);
   return {};
 }
 
@@ -159,6 +230,7 @@ std::unique_ptr<VolumeFile> OpenEntry(const std::shared_ptr<ByteSource>& source,
                                       const std::shared_ptr<ReadingsKept>& kept, std::size_t index,
                                       const std::string& name, int& error) {
   error = volume_error::ReadFailed;
+  const Utf8Names names;
   std::unique_ptr<ArchiveReading> reading;
   std::size_t at = 0;
   if (kept->reading && kept->index < index) {
@@ -170,68 +242,185 @@ std::unique_ptr<VolumeFile> OpenEntry(const std::shared_ptr<ByteSource>& source,
   }
   struct archive_entry* entry = nullptr;
   for (; at <= index; ++at) {
-    if (Lib().archive_read_next_header(reading->Get(), &entry) < ARCHIVE_WARN) return nullptr;
+    const int status = Lib().archive_read_next_header(reading->Get(), &entry);
+    if (status < ARCHIVE_WARN || status == ARCHIVE_RETRY) return nullptr;
   }
   if (EntryName(entry) != name) return nullptr;
   error = 0;
   return std::make_unique<EntryFile>(std::move(reading), index, kept);
 }
 
+
+// A file kept whole while the archive was listed: its bytes, then, where its data were damaged,
+// the read error, as a bad disk gives it.
+class KeptFile final : public VolumeFile {
+ public:
+  KeptFile(std::shared_ptr<const std::vector<char>> bytes, bool damaged) : bytes_(std::move(bytes)), damaged_(damaged) {}
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+    const std::size_t count = std::min(size, bytes_->size() - at_);
+    if (count == 0 && size > 0 && damaged_) return -1;
+    std::copy_n(bytes_->data() + at_, count, buffer);
+    at_ += count;
+    return static_cast<std::ptrdiff_t>(count);
+  }
+
+ private:
+  std::shared_ptr<const std::vector<char>> bytes_;
+  bool damaged_;
+  std::size_t at_ = 0;
+};
+
+// Where a stored name puts its entry in the tree, as one string.
+std::string TreeKey(std::string_view name) {
+  std::string key;
+  for (const std::string& part : FoldedPath(name)) key.append(part).push_back('/');
+  return key;
+}
+
+// Whether a packed stream breaks off or is damaged within the first bytes it unpacks to.
+bool PackingBroken(const std::shared_ptr<ByteSource>& source) {
+  constexpr std::uint64_t Probed = std::uint64_t{16} << 20;
+  ArchiveReading reading(source);
+  // Too short for the unpacker to know it: broken as well.
+  if (!reading.Open(true) || Lib().archive_filter_code(reading.Get(), 0) == ARCHIVE_FILTER_NONE) return true;
+  struct archive_entry* entry = nullptr;
+  if (Lib().archive_read_next_header(reading.Get(), &entry) != ARCHIVE_OK) return true;
+  std::vector<char> block(BlockBytes);
+  for (std::uint64_t unpacked = 0; unpacked < Probed;) {
+    const la_ssize_t got = Lib().archive_read_data(reading.Get(), block.data(), block.size());
+    if (got < 0) return true;
+    if (got == 0) return false;
+    unpacked += static_cast<std::uint64_t>(got);
+  }
+  return false;
+}
+
+// Why bytes that libarchive would not start on, or found no entry in, are still an archive's;
+// nothing when they are no archive.
+ReadResult NotStarted(const std::shared_ptr<ByteSource>& source, const std::string& name) {
+  const std::string format = FormatNeedingLibarchive(*source);
+  if (format.empty()) return std::nullopt;
+  if (PackedStream(*source)) {
+    if (!PackingBroken(source)) return std::nullopt;  // whole, and no archive inside
+    return "Das Archiv " + name + " ist " + format + ", aber abgeschnitten oder beschädigt.";
+  }
+  return "Das Archiv " + name + " ist beschädigt: sein Inhaltsverzeichnis ist nicht lesbar.";
+}
+
+bool AllZero(ByteSource& source) {
+  char block[4096];
+  const std::ptrdiff_t got = source.ReadAt(0, block, sizeof block);
+  return got > 0 && std::all_of(block, block + got, [](char c) { return c == 0; });
+}
+
 }  // namespace
 
 ReadResult ReadLibarchive(std::shared_ptr<ByteSource> source, const std::string& name_for_messages) {
-  if (!source || LoadLibarchive() == nullptr) return std::nullopt;
+  if (!source) return std::nullopt;
+  if (LoadLibarchive() == nullptr) {
+    const std::string format = FormatNeedingLibarchive(*source);
+    if (format.empty()) return std::nullopt;
+    return "Das Archiv " + name_for_messages + " ist " + format +
+           "; magazin liest es mit der Bibliothek libarchive, die hier nicht installiert ist.";
+  }
+  const Utf8Names names;
   const std::string archive_named = "Das Archiv " + name_for_messages;
   ArchiveReading reading(source);
-  if (!reading.Open()) return std::nullopt;
+  if (!reading.Open()) return NotStarted(source, name_for_messages);
   struct archive* archive = reading.Get();
 
   auto tree = std::make_unique<MemoryTree>();
   auto kept = std::make_shared<ReadingsKept>();
   std::string last_name;
-  std::uint64_t passed_bytes = 0;  // unpacked by passing over entries
+  std::uint64_t passed_sizes = 0;  // of entries passed over by unpacking them (solid blocks, folders)
+  std::uint64_t kept_bytes = 0;
+  // The regular files listed so far, by their place in the tree, which a hard link names.
+  struct Listed {
+    std::size_t index;
+    std::string name;
+  };
+  std::unordered_map<std::string, Listed> files;
   for (std::size_t index = 0;; ++index) {
     struct archive_entry* entry = nullptr;
     const int status = Lib().archive_read_next_header(archive, &entry);
-    if (index == 0 && (Lib().archive_format(archive) == 0 || TakesAnyBytes(Lib().archive_format(archive)))) return std::nullopt;
-    if (index == 0 && (Lib().archive_format(archive) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_CAB &&
-        !CabinetBlocksSound(*source)) {
+    const int format = Lib().archive_format(archive);
+    const bool packed = Lib().archive_filter_code(archive, 0) != ARCHIVE_FILTER_NONE;
+    // Bytes no archive format took are left to others, unless they are packed and the packing
+    // itself is cut off or damaged, or they start as an archive does.
+    if (index == 0 && (format == 0 || TakesAnyBytes(format))) return NotStarted(source, name_for_messages);
+    if (index == 0 && (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_CAB && !CabinetBlocksSound(*source)) {
       return archive_named + " ist beschädigt: seine Datenblöcke sind nicht lesbar.";
     }
-    if (status == ARCHIVE_EOF) break;
-    if (status < ARCHIVE_WARN) {
+    if (status == ARCHIVE_EOF) {
+      if (index == 0 && !packed && AllZero(*source)) {
+        return "Die Datei " + name_for_messages + " enthält nur Nullbytes: sie ist leer, kein Archiv und kein Abbild.";
+      }
+      break;
+    }
+    // A header libarchive had to pass over (ARCHIVE_RETRY: a tar header whose checksum is wrong)
+    // is damage too, not an entry to skip.
+    if (status < ARCHIVE_WARN || status == ARCHIVE_RETRY) {
       if (ArchiveSaysEncrypted(archive)) return archive_named + " ist verschlüsselt.";
-      if (index == 0) return archive_named + " ist beschädigt: sein Inhaltsverzeichnis ist nicht lesbar.";
+      if (last_name.empty()) return archive_named + " ist beschädigt: sein Inhaltsverzeichnis ist nicht lesbar.";
       return archive_named + " ist beschädigt: nach " + last_name + " ist es nicht lesbar.";
     }
 
     // The next header is reached by passing over this entry's data: where that means unpacking
-    // it, its size counts before it is passed, so that a bomb is refused without unpacking it.
-    const bool passing_unpacks =
-        PassingUnpacks(Lib().archive_format(archive)) || Lib().archive_filter_code(archive, 0) != ARCHIVE_FILTER_NONE;
-    if (passing_unpacks && Lib().archive_entry_size_is_set(entry) && Lib().archive_entry_size(entry) > 0) {
-      passed_bytes += static_cast<std::uint64_t>(Lib().archive_entry_size(entry));
-    }
-    if (passed_bytes > MaxUnpackedForListing) {
+    // it, its size counts before it is passed, so that a bomb is refused without unpacking it. In
+    // a packed stream the headers and data unpacked so far count as well.
+    const bool passing_unpacks = packed || PassingUnpacks(format);
+    const std::uint64_t size = Lib().archive_entry_size_is_set(entry) && Lib().archive_entry_size(entry) > 0
+                                   ? static_cast<std::uint64_t>(Lib().archive_entry_size(entry))
+                                   : 0;
+    if (PassingUnpacks(format)) passed_sizes += size;
+    const std::uint64_t unpacked =
+        packed ? static_cast<std::uint64_t>(std::max<la_int64_t>(Lib().archive_filter_bytes(archive, 0), 0)) + size
+               : passed_sizes;
+    if (unpacked > MaxUnpackedForListing) {
       return archive_named + " ist zu groß für magazin: mehr als " + std::to_string(MaxUnpackedForListing >> 30) +
              " GiB wären zu entpacken, nur um seine Einträge aufzuzählen.";
     }
 
     const std::string name = EntryName(entry);
-    last_name = name;
-    if (name.empty()) continue;
+    if (!FoldedPath(name).empty()) last_name = name;
     if (Lib().archive_entry_is_encrypted(entry))
       return archive_named + " lässt sich nicht lesen: " + name + " ist verschlüsselt.";
 
     bool added = true;
     const mode_t type = Lib().archive_entry_filetype(entry);
+    const char* hardlink = Lib().archive_entry_hardlink(entry);
     if (type == AE_IFDIR) {
       added = tree->AddDirectory(name);
-    } else if (type == AE_IFREG && Lib().archive_entry_hardlink(entry) == nullptr) {
-      // The first byte tells whether libarchive can unpack the entry at all: an archive with an
-      // entry nothing here reads is refused whole, naming the entry and its method.
-      char first = 0;
-      if (Lib().archive_read_data(archive, &first, 1) < 0) {
+    } else if (hardlink != nullptr) {
+      // A hard link opens the file it links to, when that came before it in the archive.
+      if (auto found = files.find(TreeKey(hardlink)); found != files.end()) {
+        const std::size_t target_index = found->second.index;
+        const std::string target = found->second.name;
+        added = tree->AddFile(name, [source, kept, target_index, target](int& error) {
+          return OpenEntry(source, kept, target_index, target, error);
+        });
+      } else {
+        added = tree->AddOther(name);
+      }
+    } else if (type == AE_IFREG) {
+      // The first bytes tell whether libarchive can unpack the entry at all: an archive with an
+      // entry nothing here reads is refused whole, naming the entry and its method. Small files
+      // of a stream are kept whole as they are passed.
+      const bool keep = passing_unpacks && size <= MaxKeptEntry && kept_bytes + size <= MaxKeptBytes;
+      std::vector<char> bytes(keep ? static_cast<std::size_t>(size) + 1 : 1);
+      std::size_t got = 0;
+      bool damaged = false;
+      while (got < bytes.size()) {
+        const la_ssize_t read = Lib().archive_read_data(archive, bytes.data() + got, bytes.size() - got);
+        if (read < 0) {
+          damaged = true;
+          break;
+        }
+        if (read == 0) break;
+        got += static_cast<std::size_t>(read);
+        if (!keep) break;
+      }
+      if (damaged && got == 0) {
         if (Lib().archive_entry_is_data_encrypted(entry)) {
           return archive_named + " lässt sich nicht lesen: " + name + " ist verschlüsselt.";
         }
@@ -241,8 +430,19 @@ ReadResult ReadLibarchive(std::shared_ptr<ByteSource> source, const std::string&
         }
         // Otherwise the entry is damaged: opening it gives the read error, as a bad disk would.
       }
-      added = tree->AddFile(
-          name, [source, kept, index, name](int& error) { return OpenEntry(source, kept, index, name, error); });
+      if (keep && got <= size) {
+        bytes.resize(got);
+        kept_bytes += got;
+        auto shared = std::make_shared<const std::vector<char>>(std::move(bytes));
+        added = tree->AddFile(name, [shared, damaged](int& error) -> std::unique_ptr<VolumeFile> {
+          error = 0;
+          return std::make_unique<KeptFile>(shared, damaged);
+        });
+      } else {
+        added = tree->AddFile(
+            name, [source, kept, index, name](int& error) { return OpenEntry(source, kept, index, name, error); });
+      }
+      if (added) files.emplace(TreeKey(name), Listed{index, name});
     } else {
       added = tree->AddOther(name);  // links, devices, FIFOs: listed, never opened
     }

@@ -14,9 +14,11 @@ namespace magazin {
   X(archive_entry_is_encrypted)                                                                         \
   X(archive_entry_pathname)                                                                             \
   X(archive_entry_pathname_utf8)                                                                        \
+  X(archive_entry_pathname_w)                                                                           \
   X(archive_entry_size)                                                                                 \
   X(archive_entry_size_is_set)                                                                          \
   X(archive_error_string)                                                                               \
+  X(archive_filter_bytes)                                                                               \
   X(archive_filter_code)                                                                                \
   X(archive_format)                                                                                     \
   X(archive_read_data)                                                                                  \
@@ -31,6 +33,7 @@ namespace magazin {
   X(archive_read_set_skip_callback)                                                                     \
   X(archive_read_support_filter_all)                                                                    \
   X(archive_read_support_format_all)                                                                    \
+  X(archive_read_support_format_raw)                                                                    \
   X(archive_set_error)
 
 struct Libarchive {

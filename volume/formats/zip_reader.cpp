@@ -24,6 +24,7 @@ constexpr std::uint32_t Zip64EndSignature = 0x06064b50;
 constexpr std::uint32_t Zip64LocatorSignature = 0x07064b50;
 constexpr std::uint32_t CentralSignature = 0x02014b50;
 constexpr std::uint32_t LocalSignature = 0x04034b50;
+constexpr std::uint32_t SplitSignature = 0x08074b50;
 
 constexpr std::size_t EndBytes = 22;
 constexpr std::size_t MaxCommentBytes = 0xFFFF;
@@ -86,7 +87,7 @@ struct Directory {
   std::uint64_t end_at = 0;   // where the record after it (ZIP64 or not) starts in the file
 };
 
-enum class Found { Yes, NotZip, Lies };
+enum class Found { Yes, NotZip, Lies, Piece };
 
 // The end of central directory record: the last one whose comment ends the file, searched for
 // backwards over the longest comment it may have. Bytes that merely hold its signature further
@@ -117,8 +118,13 @@ Found FindDirectory(ByteSource& source, Directory& directory) {
   }
   if (!found) return Found::NotZip;
   const unsigned char* end = tail.data() + at;
-  // Archives split over several disks: left to libarchive, which says it cannot read them.
-  if (Le16(end + 4) != 0 || Le16(end + 6) != 0) return Found::NotZip;
+  // The last piece of an archive split over several disks or files, which does not start with
+  // the first entry as a whole archive (one whose disk numbers are damaged) does.
+  if (Le16(end + 4) != 0 || Le16(end + 6) != 0) {
+    unsigned char start[4];
+    const bool whole = ReadExactly(source, 0, sizeof start, start) && Le32(start) == LocalSignature;
+    return whole ? Found::NotZip : Found::Piece;
+  }
   directory.entries = Le16(end + 10);
   directory.size = Le32(end + 12);
   directory.offset = Le32(end + 16);
@@ -295,11 +301,26 @@ ReadResult ReadZip(std::shared_ptr<ByteSource> source, const std::string& name_f
   const std::string unreadable = archive_named + " ist beschädigt: sein Inhaltsverzeichnis ist nicht lesbar.";
   const std::uint64_t file_size = source->Size();
 
+  const std::string piece =
+      archive_named + " ist ein Teil eines mehrteiligen Archivs; magazin liest nur Archive aus einem Stück.";
   Directory directory;
   switch (FindDirectory(*source, directory)) {
-    case Found::NotZip: return std::nullopt;
+    case Found::NotZip: {
+      // The first piece of a split archive starts with the split marker before its first entry.
+      unsigned char start[8];
+      if (ReadExactly(*source, 0, sizeof start, start) && Le32(start) == SplitSignature && Le32(start + 4) == LocalSignature) {
+        return piece;
+      }
+      return std::nullopt;
+    }
     case Found::Lies: return unreadable;
+    case Found::Piece: return piece;
     case Found::Yes: break;
+  }
+  // The count the archive declares is believed only as far as the listing's cap.
+  if (directory.entries > MemoryTree::MaxEntries) {
+    return archive_named + " ist zu groß für magazin: mehr als " + std::to_string(MemoryTree::MaxEntries) +
+           " Einträge.";
   }
   if (directory.size > directory.end_at) return unreadable;
   // The directory ends where the end records start; offsets in an archive behind other bytes (a
@@ -338,6 +359,10 @@ ReadResult ReadZip(std::shared_ptr<ByteSource> source, const std::string& name_f
     const std::size_t name_size = Le16(fixed + 28), extra_size = Le16(fixed + 30), comment_size = Le16(fixed + 32);
     const std::size_t variable = name_size + extra_size + comment_size;
     if (directory_end - at - CentralBytes < variable) return unreadable;
+    if (name_size > MemoryTree::MaxNameBytes) {
+      return archive_named + " ist zu groß für magazin: ein Name mit mehr als " +
+             std::to_string(MemoryTree::MaxNameBytes) + " Zeichen.";
+    }
     const unsigned char* names = reader.At(at + CentralBytes, name_size + extra_size);
     if (names == nullptr) return unreadable;
     entry.name.assign(reinterpret_cast<const char*>(names), name_size);

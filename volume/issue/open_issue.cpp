@@ -11,6 +11,7 @@
 #include "volume/byte_source.h"
 #include "volume/directory_volume.h"
 #include "volume/formats/fat_image.h"
+#include "volume/formats/lha_reader.h"
 #include "volume/memory_tree.h"
 #include "volume/path_parts.h"
 #include "volume/issue/shelf.h"
@@ -25,10 +26,11 @@ namespace {
 constexpr std::size_t MaxInnerArchiveBytes = std::size_t{256} << 20;
 
 
-// The formats bid in turn on the bytes; the first that takes them reads them. libarchive comes
-// last: its bidding takes the widest range of bytes. ZIPs it is needed for (other methods,
-// encryption) are left to it by ReadZip.
-constexpr FormatReader Readers[] = {&ReadArj, &ReadFatImage, &ReadZip, &ReadLibarchive};
+// The formats bid in turn on the bytes; the first that takes them reads them. LHA is read here
+// in every build, which keeps its names' code page 437 bytes. libarchive comes last: its bidding
+// takes the widest range of bytes. ZIPs it is needed for (other methods, encryption) are left to
+// it by ReadZip.
+constexpr FormatReader Readers[] = {&ReadArj, &ReadFatImage, &ReadZip, &ReadLha, &ReadLibarchive};
 
 IssuePathFailure Failure(std::string message) { return IssuePathFailure{std::move(message)}; }
 

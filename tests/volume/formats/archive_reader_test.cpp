@@ -211,7 +211,6 @@ TEST(ArchiveReaderTest, BytesNoArchiveFormatTakesAreLeftToOthers) {
       FileBytes(fs::path(Klein) / "MAGAZIN.INI"),
       FileBytes(fs::path(Klein) / "EINS.TXT"),
       "#mtree\n./a type=file\n",  // what the one bidder that takes text would take
-      "\x1f\x8b\x08\x00",         // the start of a gzip stream and nothing packed in it
       std::string(100, '\xff'),
   };
   for (const std::string& bytes : cases) {
@@ -260,16 +259,20 @@ TEST(ArchiveReaderTest, StoredNamesAndLinksStayInsideTheArchive) {
   const std::string tar = TarFile("../../BOESE.TXT", "a") + TarFile("/ABS/X.TXT", "b") +
                           TarFile("C:\\DOS\\Y.TXT", "c") + TarFile("HEFT/../../Z.TXT", "d") +
                           TarHeader("LINK.TXT", 0, '2', "/etc/passwd") + TarHeader("HART.TXT", 0, '1', "Z.TXT") +
-                          TarHeader("GERAET", 0, '3') + TarEnd();
+                          TarHeader("WEG.TXT", 0, '1', "../../etc/passwd") + TarHeader("GERAET", 0, '3') + TarEnd();
   ReadResult read = ReadLibarchive(SourceOf(tar), "HEFT.TAR");
   MemoryTree* tree = TreeOf(read);
   ASSERT_NE(tree, nullptr) << MessageOf(read);
-  EXPECT_EQ(Listing(*tree), "ABS/\nABS/X.TXT\nBOESE.TXT\nDOS/\nDOS/Y.TXT\nGERAET@\nHART.TXT@\nLINK.TXT@\nZ.TXT\n");
+  EXPECT_EQ(Listing(*tree),
+            "ABS/\nABS/X.TXT\nBOESE.TXT\nDOS/\nDOS/Y.TXT\nGERAET@\nHART.TXT\nLINK.TXT@\nWEG.TXT@\nZ.TXT\n");
   EXPECT_EQ(ReadAll(*tree, {"BOESE.TXT"}), "a");
   EXPECT_EQ(ReadAll(*tree, {"DOS", "Y.TXT"}), "c");
   EXPECT_EQ(ReadAll(*tree, {"Z.TXT"}), "d");
   EXPECT_EQ(ReadAll(*tree, {"LINK.TXT"}), "(error 53)");
-  EXPECT_EQ(ReadAll(*tree, {"HART.TXT"}), "(error 53)");
+  // A hard link opens the entry it names, found as the tree has it; one to nothing in the
+  // archive is listed, never opened.
+  EXPECT_EQ(ReadAll(*tree, {"HART.TXT"}), "d");
+  EXPECT_EQ(ReadAll(*tree, {"WEG.TXT"}), "(error 53)");
 }
 
 // A ZIP of one entry stored under `method`, as old PKZIP versions wrote them.
@@ -360,6 +363,44 @@ TEST(ArchiveReaderTest, DamagedArchivesGiveAMessageOrAReadError) {
   }
 }
 
+// Damage is named where it is, and bytes that are an archive are never "no archive".
+TEST(ArchiveReaderTest, DamageIsNamedAndNeverPassedOverSilently) {
+  const std::string eins = FileBytes(fs::path(Klein) / "EINS.TXT");
+  const std::string ini = FileBytes(fs::path(Klein) / "MAGAZIN.INI");
+  std::string damaged_header = TarFile("EINS.TXT", eins) + TarFile("MAGAZIN.INI", ini) + TarEnd();
+  damaged_header[TarFile("EINS.TXT", eins).size() + 20] ^= 0x01;  // in MAGAZIN.INI's name: its checksum fails
+  EXPECT_EQ(MessageOf(ReadLibarchive(SourceOf(damaged_header), "HEFT.TAR")),
+            "Das Archiv HEFT.TAR ist beschädigt: nach EINS.TXT ist es nicht lesbar.");
+  std::string first_damaged = damaged_header;
+  first_damaged[20] ^= 0x01;
+  EXPECT_EQ(MessageOf(ReadLibarchive(SourceOf(first_damaged), "HEFT.TAR")).rfind("Das Archiv HEFT.TAR ist beschädigt", 0),
+            0u);
+
+  for (std::size_t size : {512, 1024, 64 << 10}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(MessageOf(ReadLibarchive(SourceOf(std::string(size, '\0')), "LEER.IMG")),
+              "Die Datei LEER.IMG enthält nur Nullbytes: sie ist leer, kein Archiv und kein Abbild.");
+  }
+
+  for (const char* tool : {"gzip", "xz"}) {
+    SCOPED_TRACE(tool);
+    if (LacksTools({tool})) return;
+    TempDirectory work;
+    work.Write("A", TarFile("EINS.TXT", eins) + TarFile("MAGAZIN.INI", ini) + TarEnd());
+    ASSERT_TRUE(ShellIn(work.Path(), std::string(tool) + " -c A > A.PACKED"));
+    const std::string packed = FileBytes(work.Path() / "A.PACKED");
+    // Cut anywhere, the packed archive says it is damaged or cut off, never that it is no archive.
+    for (std::size_t cut = 6; cut < packed.size(); cut += std::max<std::size_t>(1, packed.size() / 23)) {
+      SCOPED_TRACE(cut);
+      const std::string message = MessageOf(ReadLibarchive(SourceOf(packed.substr(0, cut)), "HEFT.TGZ"));
+      EXPECT_TRUE(message == "(tree)" || message.find("HEFT.TGZ ist beschädigt") != std::string::npos ||
+                  message.find("Das Archiv HEFT.TGZ ist mit " + std::string(tool) + " gepackt, aber abgeschnitten") !=
+                      std::string::npos)
+          << message;
+    }
+  }
+}
+
 TEST(ArchiveReaderTest, AnEntryIsUnpackedOnlyAsFarAsItIsRead) {
   if (LacksTools({"7z"})) return;
   TempDirectory work;
@@ -389,6 +430,14 @@ TEST(ArchiveReaderTest, ListingsPastTheCapsAreRefusedNamingTheCap) {
     SCOPED_TRACE("entries");
     std::string tar;
     for (std::size_t i = 0; i <= MemoryTree::MaxEntries; ++i) tar += TarHeader("F" + std::to_string(i), 0);
+    tar += TarEnd();
+    EXPECT_EQ(MessageOf(ReadLibarchive(SourceOf(tar), "HEFT.TAR")),
+              "Das Archiv HEFT.TAR ist zu groß für magazin: mehr als 65536 Einträge.");
+  }
+  {
+    SCOPED_TRACE("headers that name nothing or the same name again count as entries too");
+    std::string tar;
+    for (std::size_t i = 0; i <= MemoryTree::MaxEntries; ++i) tar += TarHeader(i % 2 == 0 ? "./" : "A", 0);
     tar += TarEnd();
     EXPECT_EQ(MessageOf(ReadLibarchive(SourceOf(tar), "HEFT.TAR")),
               "Das Archiv HEFT.TAR ist zu groß für magazin: mehr als 65536 Einträge.");

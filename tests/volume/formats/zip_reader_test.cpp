@@ -341,11 +341,42 @@ TEST(ZipReaderTest, ListingsPastTheCapsAreRefusedNamingTheCap) {
     MemoryTree* tree = TreeOf(read);
     ASSERT_NE(tree, nullptr) << MessageOf(read);
     EXPECT_EQ(Listing(*tree), "F0\nF1\nF2\n");
+    // A count of millions is refused as it stands, before a record is read.
+    std::string claims = ZipOf(entries, {}, true);
+    const std::size_t record = claims.find("PK\x06\x06");
+    ASSERT_NE(record, std::string::npos);
+    claims.replace(record + 24, 8, Le32(5000000) + Le32(0));
+    claims.replace(record + 32, 8, Le32(5000000) + Le32(0));
+    auto counting = std::make_shared<CountingSource>(SourceOf(claims));
+    EXPECT_EQ(MessageOf(ReadZip(counting, "HEFT.ZIP")),
+              "Das Archiv HEFT.ZIP ist zu groß für magazin: mehr als 65536 Einträge.");
+    EXPECT_LE(counting->read, 2 * claims.size());  // the end records, read from the tail, and no directory
   }
   {
     SCOPED_TRACE("a name");
     EXPECT_EQ(MessageOf(ReadZip(SourceOf(ZipOf({StoredEntry(std::string(1025, 'N'), "")})), "HEFT.ZIP")),
               "Das Archiv HEFT.ZIP ist zu groß für magazin: ein Name mit mehr als 1024 Zeichen.");
+  }
+}
+
+TEST(ZipReaderTest, ThePiecesOfASplitArchiveSayWhatTheyAre) {
+  if (LacksTools({"zip"})) return;
+  TempDirectory work;
+  MakeTree(work);
+  std::string noise(200 << 10, '\0');
+  std::uint32_t state = 7;
+  for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  work.Write("HEFT/GROSS.DAT", noise);
+  ASSERT_TRUE(ShellIn(work.Path(), "zip -q -r -s 64k A.zip HEFT"));
+  for (const char* piece : {"A.z01", "A.z02", "A.zip"}) {
+    SCOPED_TRACE(piece);
+    const std::string message = MessageOf(ReadZip(OpenFileSource((work.Path() / piece).string()), piece));
+    if (std::string(piece) == "A.z02") {
+      EXPECT_EQ(message, "(nullopt)");  // a middle piece starts anywhere: nothing to know it by
+    } else {
+      EXPECT_EQ(message, "Das Archiv " + std::string(piece) +
+                             " ist ein Teil eines mehrteiligen Archivs; magazin liest nur Archive aus einem Stück.");
+    }
   }
 }
 
