@@ -14,13 +14,20 @@ namespace magazin {
 
 namespace {
 
-// The bytes of the UTF-8 character that starts at `at`; 1 for a byte that starts none.
+// The bytes of the UTF-8 character that starts at `at`; 1 for a byte that starts none (also an
+// overlong form, which could spell a control character past a check, and a surrogate).
 std::size_t CharacterLength(std::string_view text, std::size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (lead < 0xC2 || lead > 0xF4) return 1;
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
   if (at + length > text.size()) return 1;
   for (std::size_t i = 1; i < length; ++i) {
     if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
+  }
+  const auto second = static_cast<unsigned char>(text[at + 1]);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second >= 0x90)) {
+    return 1;
   }
   return length;
 }
@@ -91,8 +98,53 @@ std::string ConsoleText(const std::string& transcript) {
   return text;
 }
 
-std::string InCharset(std::string_view text, bool utf8) {
-  if (utf8) return std::string(text);
+std::string Harmless(std::string_view text, bool utf8, bool keep_line_feeds) {
+  std::string shown;
+  shown.reserve(text.size());
+  auto stand_in = [&](std::uint8_t code) {
+    if (utf8) {
+      shown += StandIn(code);
+    } else {
+      constexpr char Hex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += Hex[code >> 4];
+      shown += Hex[code & 0xF];
+    }
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<std::uint8_t>(text[at]);
+    if (byte < 0x80) {
+      if ((byte < 0x20 && !(byte == '\n' && keep_line_feeds)) || byte == 0x7F) {
+        stand_in(byte);
+      } else {
+        shown += static_cast<char>(byte);
+      }
+      ++at;
+      continue;
+    }
+    const std::size_t length = CharacterLength(text, at);
+    if (length == 1) {
+      // No UTF-8: the codes an 8-bit terminal takes for C1 are stood in for; the rest, a name in
+      // the locale's own character set perhaps, is no control anywhere.
+      if (byte < 0xA0) {
+        stand_in(byte);
+      } else {
+        shown += static_cast<char>(byte);
+      }
+    } else if (length == 2 && byte == 0xC2 && static_cast<std::uint8_t>(text[at + 1]) < 0xA0) {
+      stand_in(static_cast<std::uint8_t>(text[at + 1]));  // U+0080 to U+009F: C1
+    } else {
+      shown += text.substr(at, length);
+    }
+    at += length;
+  }
+  return shown;
+}
+
+std::string InCharset(std::string_view text_in, bool utf8) {
+  const std::string harmless = Harmless(text_in, utf8, true);
+  const std::string_view text = harmless;
+  if (utf8) return harmless;
   std::string ascii;
   ascii.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {

@@ -22,10 +22,18 @@ std::string ShownTitle(const VideoMemory& video);
 // What a console transcript (code page 437, CR LF line ends) reads as in UTF-8.
 std::string ConsoleText(const std::string& transcript);
 
-// A text of the reader's own (UTF-8) as a terminal of that character set shows it: unchanged in
-// UTF-8; else in ASCII, with umlauts and ß spelled out (ä ae, ß ss), box pieces as + - |, × as x,
-// any other character as the ASCII stand-in of its glyph, and ? where there is none. Bytes that
-// are no UTF-8 (a file name in the locale's own character set) are left as they are.
+// Text from an issue (a title, a folder's or a file's name, an archive's entry name) as a
+// terminal or a log may be given it, shown and never obeyed: every control character (C0, DEL,
+// and C1, also as UTF-8) becomes a visible stand-in, in UTF-8 output the program's own glyph for
+// its code, in ASCII output \xNN; so do bytes 80h to 9Fh that are no UTF-8. Other bytes that
+// are no UTF-8 (a name in the locale's own character set) are left as they are. Line feeds stay
+// when `keep_line_feeds`.
+std::string Harmless(std::string_view text, bool utf8, bool keep_line_feeds = false);
+
+// A text of the reader's own (UTF-8) as a terminal of that character set shows it, its line
+// feeds kept and everything else Harmless: unchanged in UTF-8; else in ASCII, with umlauts and
+// ß spelled out (ä ae, ß ss), box pieces as + - |, × as x, any other character as the ASCII
+// stand-in of its glyph, and ? where there is none.
 std::string InCharset(std::string_view text, bool utf8);
 
 // The text in the locale's character set: how the exit line and every message are written.
