@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,9 @@ class Dos {
 
   // INT 21h function 4Eh with attribute 0: ordinary and read-only files only.
   bool FindFirst(std::string_view name) const;
+  // The time of the file find-first finds, as its DTA gives it: when it was last changed, in
+  // seconds since 1970; nothing when it is not there or its volume does not tell.
+  std::optional<std::int64_t> FileTime(std::string_view name) const;
 
   // Opens a text file for reading: 0, or the error number. Whatever the name has turned into by
   // the time it is opened, the open does not wait, and no terminal becomes the controlling one.

@@ -120,6 +120,12 @@ class HostFile final : public VolumeFile {
     }
   }
 
+  std::optional<std::int64_t> ModifiedSeconds() const override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  }
+
  private:
   int fd_;
 };

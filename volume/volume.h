@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ class VolumeFile {
   virtual ~VolumeFile() = default;
   // Up to `size` bytes into `buffer`: how many, 0 at the end, or -1 when the read failed.
   virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+  // When the file was last changed, in seconds since 1970 as the host has it; nothing where the
+  // volume does not tell (an archive's entries).
+  virtual std::optional<std::int64_t> ModifiedSeconds() const { return std::nullopt; }
 };
 
 class Volume {

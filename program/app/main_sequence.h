@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace magazin {
 
@@ -24,8 +25,11 @@ inline constexpr std::string_view FileIdName = "FILE_ID.DIZ";
 inline constexpr std::int16_t ListColumnBesidePanel = 3;
 inline constexpr std::int16_t ListColumnAlone = 25;
 // The side panel: its frame over rows 2 to 28, columns 37 to 80, blanks inside, and the first
-// 25 lines of the text file `file_id` (none when empty), each cut to 40 characters.
-void DrawSidePanel(Machine& machine, std::string_view file_id);
+// 25 lines of the text file `file_id` (none when empty), each cut to 40 characters. With a
+// `heading` (the shelf naming its selected issue), its lines stand first in white, a rule under
+// them, and the file's lines below as far as the panel holds them.
+inline constexpr std::size_t SidePanelWidth = 40;
+void DrawSidePanel(Machine& machine, std::string_view file_id, const std::vector<std::string>& heading = {});
 // The title bar's colours over row 1, and the list's frame at MenuColumn.
 void DrawMenuFrame(Program& program);
 // Row 1: the close symbol, a blank and as much of `title` as fits.

@@ -16,28 +16,57 @@
 #include "platform/machine.h"
 #include "platform/runtime_files.h"
 #include "program/screen/cells.h"
+#include "program/screen/frame.h"
 #include "program/viewer/help_screen.h"
 
 namespace magazin {
 
 namespace {
 
-// The folder's name keeps at most this much of an entry; the title has the rest but a blank.
-constexpr std::size_t FolderRoom = EntryTitleLength / 2;
+// The list alone across the screen: its frame at the screen's edges, its lines from column 3
+// to 78.
+constexpr int WideColumn = ListColumnBesidePanel;
+constexpr int WideWidth = ScreenColumns - 2 * (WideColumn - 1);
+// The panel names the selected issue in at most this many lines of its title, then its folder.
+constexpr std::size_t HeadingTitleLines = 3;
+// What the bottom edge of the list's frame says of the order, from the column after its corner.
+constexpr std::string_view ByNameNote = " nach Name (S) ";
+constexpr std::string_view ByDateNote = " nach Datum (S) ";
 
 // What the shelf shows of an issue, read once at its start.
 struct ShelfLine {
-  std::string entry;    // the list's line
+  std::string title;    // as its contents screen shows it, in the screen's characters
+  std::string folder;   // its folder's name, as ScreenName has it
   std::string file_id;  // the DOS name of its FILE_ID.DIZ; empty when it has none
+  std::string contents;  // the DOS name of its contents file; empty when it has none
+  std::optional<std::int64_t> date;  // of the contents file, read when the shelf is first sorted by it
+  bool dated = false;
 };
+
+// Where the list stands and how wide it is: alone across the screen when no issue has a
+// FILE_ID.DIZ and every line fits whole there; else beside the side panel as in the contents
+// menu, where the panel names the selected issue in full when the list cuts any.
+struct ShelfLayout {
+  bool side_panel = false;
+  int list_column = WideColumn;
+  int list_width = WideWidth;
+  std::size_t folder_width = 0;
+  // Alone across the screen, the folders' names stand right after the longest title.
+  std::size_t entry_width = WideWidth;
+  bool heading = false;
+};
+
+std::string Padded(std::string text, int width) {
+  text.resize(static_cast<std::size_t>(width), ' ');
+  return text;
+}
 
 // The issue's title as its contents screen shows it: the contents file chosen by the same rule,
 // its first line that is not blank. A file of blank lines gives none here, where the issue
 // itself ends with the run-time error for reading past its end: the shelf still lists it.
-std::string TitleOf(Program& program, const std::string& directory) {
+std::string TitleOf(Program& program, const std::string& contents) {
   Machine& machine = program.machine;
-  const std::string contents = directory + ContentsFileName(program, directory);
-  if (!machine.dos.FindFirst(contents)) return {};
+  if (contents.empty()) return {};
   OpenForInput(machine, contents, pgm_ctr::ShelfOpenContents);
   std::string title;
   while (title.empty() && !EndOfText(machine)) title = ReadTitleLine(machine, pgm_ctr::ShelfReadTitle);
@@ -46,27 +75,93 @@ std::string TitleOf(Program& program, const std::string& directory) {
 }
 
 std::vector<ShelfLine> ReadShelf(Program& program, const Shelf& shelf) {
-  std::size_t folder_width = 0;
-  for (const std::string& folder : shelf.folders) folder_width = std::max(folder_width, ScreenName(folder).size());
   std::vector<ShelfLine> lines;
   for (const std::string& folder : shelf.folders) {
     const std::string directory = folder + "\\";
-    ShelfLine line{ShelfEntry(TitleOf(program, directory), ScreenName(folder), folder_width),
-                   directory + std::string(FileIdName)};
+    ShelfLine line;
+    line.contents = directory + ContentsFileName(program, directory);
+    if (!program.machine.dos.FindFirst(line.contents)) line.contents.clear();
+    line.title = TitleOf(program, line.contents);
+    line.folder = ScreenName(folder);
+    line.file_id = directory + std::string(FileIdName);
     if (!program.machine.dos.FindFirst(line.file_id)) line.file_id.clear();
     lines.push_back(std::move(line));
   }
   return lines;
 }
 
-void DrawList(Program& program, const std::vector<ShelfLine>& lines, ShelfPlace place) {
+ShelfLayout ChooseLayout(const std::vector<ShelfLine>& lines) {
+  ShelfLayout layout;
+  for (const ShelfLine& line : lines) layout.folder_width = std::max(layout.folder_width, line.folder.size());
+  const auto cuts = [&](std::size_t width) {
+    return std::any_of(lines.begin(), lines.end(), [&](const ShelfLine& line) {
+      return ShelfEntryCuts(line.title, line.folder, layout.folder_width, width);
+    });
+  };
+  const bool file_ids =
+      std::any_of(lines.begin(), lines.end(), [](const ShelfLine& line) { return !line.file_id.empty(); });
+  if (!file_ids && !cuts(WideWidth)) {
+    std::size_t longest = 0;
+    for (const ShelfLine& line : lines) longest = std::max(longest, line.title.size());
+    layout.entry_width = std::min<std::size_t>(WideWidth, std::max(longest + 2 + layout.folder_width, 2 * layout.folder_width));
+    return layout;
+  }
+  layout.side_panel = true;
+  layout.entry_width = EntryTitleLength;
+  layout.list_column = ListColumnBesidePanel;
+  layout.list_width = EntryTitleLength;
+  layout.heading = cuts(EntryTitleLength);
+  return layout;
+}
+
+// The issues' indices in `lines` in the order shown.
+std::vector<std::size_t> ShownOrder(Program& program, std::vector<ShelfLine>& lines, ShelfOrder order) {
+  std::vector<std::size_t> shown(lines.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = i;
+  if (order == ShelfOrder::Name) return shown;
+  for (ShelfLine& line : lines) {
+    if (line.dated) continue;
+    if (!line.contents.empty()) line.date = program.machine.dos.FileTime(line.contents);
+    line.dated = true;
+  }
+  std::stable_sort(shown.begin(), shown.end(), [&](std::size_t a, std::size_t b) {
+    const std::optional<std::int64_t>& x = lines[a].date;
+    const std::optional<std::int64_t>& y = lines[b].date;
+    if (x && y) return *x < *y;
+    return x.has_value() && !y.has_value();
+  });
+  return shown;
+}
+
+void DrawList(Program& program, const std::vector<ShelfLine>& lines, const std::vector<std::size_t>& shown,
+              const ShelfLayout& layout, ShelfPlace place) {
   for (int i = 1; i <= ListRows; ++i) {
     const int index = place.first_visible + i;
-    if (index > static_cast<int>(lines.size())) break;
+    if (index > static_cast<int>(shown.size())) break;
     const int background = index == place.selected ? look::SelectedBackground : look::EntryBackground;
-    PutColouredText(program.machine, static_cast<std::int16_t>(look::ListRowSpan.first + i - 1), program.MenuColumn,
-                    lines[static_cast<std::size_t>(index - 1)].entry, look::Attribute(look::EntryForeground, background));
+    const ShelfLine& line = lines[shown[static_cast<std::size_t>(index - 1)]];
+    PutColouredText(program.machine, static_cast<std::int16_t>(look::ListRowSpan.first + i - 1),
+                    static_cast<std::int16_t>(layout.list_column),
+                    Padded(ShelfEntry(line.title, line.folder, layout.folder_width, layout.entry_width), layout.list_width),
+                    look::Attribute(look::EntryForeground, background));
   }
+}
+
+// The list's frame, and the order in its bottom edge.
+void DrawListFrame(Program& program, const ShelfLayout& layout, ShelfOrder order) {
+  Machine& machine = program.machine;
+  const auto left = static_cast<std::int16_t>(layout.list_column - 2);
+  const auto right = static_cast<std::int16_t>(layout.list_column + layout.list_width + 1);
+  PaintAttribute(machine, look::TitleRow, 1, look::TitleRow, ScreenColumns, look::TitleBarAttribute);
+  DrawFrame(machine, 2, left, 28, right, Arrows::Shown);
+  PutText(machine, 28, static_cast<std::int16_t>(left + 2), order == ShelfOrder::Name ? ByNameNote : ByDateNote);
+}
+
+// The panel's naming of an issue: its title in lines of the panel's width, then its folder.
+std::vector<std::string> Heading(const ShelfLine& line) {
+  std::vector<std::string> heading = WrapTitle(line.title, SidePanelWidth, HeadingTitleLines);
+  heading.push_back(line.folder.substr(0, SidePanelWidth));
+  return heading;
 }
 
 bool Moves(const KeyRead& key, std::uint8_t scan_code, std::uint8_t other_scan_code) {
@@ -106,14 +201,37 @@ std::string ShelfTitle(const Shelf& shelf) {
   return ScreenName(shelf.name) + " - " + std::to_string(shelf.folders.size()) + " Hefte";
 }
 
-std::string ShelfEntry(std::string_view title, std::string_view folder, std::size_t folder_width) {
-  folder_width = std::min(folder_width, FolderRoom);
-  std::string entry(title.substr(0, EntryTitleLength - 1 - folder_width));
-  entry.resize(EntryTitleLength - folder_width, ' ');
+std::string ShelfEntry(std::string_view title, std::string_view folder, std::size_t folder_width, std::size_t width) {
+  folder_width = std::min(folder_width, width / 2);
+  std::string entry(title.substr(0, width - 1 - folder_width));
+  entry.resize(width - folder_width, ' ');
   entry.append(folder.substr(0, folder_width));
-  entry.resize(EntryTitleLength, ' ');
+  entry.resize(width, ' ');
   return entry;
 }
+
+bool ShelfEntryCuts(std::string_view title, std::string_view folder, std::size_t folder_width, std::size_t width) {
+  folder_width = std::min(folder_width, width / 2);
+  return title.size() > width - 1 - folder_width || folder.size() > folder_width;
+}
+
+std::vector<std::string> WrapTitle(std::string_view title, std::size_t width, std::size_t lines) {
+  std::vector<std::string> wrapped;
+  while (!title.empty() && wrapped.size() < lines) {
+    std::size_t cut = std::min(title.size(), width);
+    if (title.size() > width && wrapped.size() + 1 < lines) {
+      // After the last blank within the width, unless that leaves the line less than half full.
+      const std::size_t blank = title.rfind(' ', width);
+      if (blank != std::string_view::npos && blank >= width / 2) cut = blank;
+    }
+    wrapped.emplace_back(title.substr(0, cut));
+    title.remove_prefix(cut);
+    while (!title.empty() && title.front() == ' ') title.remove_prefix(1);
+  }
+  return wrapped;
+}
+
+bool IsShelfOrderKey(const KeyRead& key) { return key == OrdinaryKey('s') || key == OrdinaryKey('S'); }
 
 std::string ScreenName(std::string_view host_name) {
   std::string shown;
@@ -161,7 +279,7 @@ ShelfStep ShelfKey(const KeyRead& key, ShelfPlace place, int issue_count) {
 }
 
 ShelfStep ShelfMouse(std::uint16_t buttons, int row, int column, int list_column, ShelfPlace place,
-                     int issue_count) {
+                     int issue_count, int list_width) {
   ShelfStep step{place};
   int& selected = step.place.selected;
   int& first = step.place.first_visible;
@@ -170,7 +288,7 @@ ShelfStep ShelfMouse(std::uint16_t buttons, int row, int column, int list_column
     step.action = ShelfAction::Leave;
     return step;
   }
-  if (look::ListRowSpan.Holds(row) && column >= list_column && column < list_column + EntryTitleLength) {
+  if (look::ListRowSpan.Holds(row) && column >= list_column && column < list_column + list_width) {
     const int index = row - look::ListRowSpan.first + 1 + first;
     if (index <= issue_count) {
       selected = index;
@@ -193,32 +311,45 @@ std::size_t RunShelf(Program& program, Shelf& shelf) {
   const int count = static_cast<int>(shelf.folders.size());
   if (shelf.place.selected < 1 || shelf.place.selected > count) shelf.place = ShelfPlace{};
   SetUpDisplay(program);
-  const std::vector<ShelfLine> lines = ReadShelf(program, shelf);
-  // The list stands beside the side panel when any issue has a FILE_ID.DIZ to show there.
-  const bool side_panel =
-      std::any_of(lines.begin(), lines.end(), [](const ShelfLine& line) { return !line.file_id.empty(); });
-  program.MenuColumn = side_panel ? ListColumnBesidePanel : ListColumnAlone;
-  DrawMenuFrame(program);
+  std::vector<ShelfLine> lines = ReadShelf(program, shelf);
+  std::vector<std::size_t> shown = ShownOrder(program, lines, shelf.order);
+  const ShelfLayout layout = ChooseLayout(lines);
+  program.MenuColumn = static_cast<std::int16_t>(layout.list_column);
+  DrawListFrame(program, layout, shelf.order);
   ShowTitle(program.machine, ShelfTitle(shelf));
   MouseInit(program);
-  int panel_shows = 0;  // the issue whose FILE_ID.DIZ the side panel shows
+  std::optional<std::size_t> panel_shows;  // the issue the side panel shows
   for (;;) {
-    DrawList(program, lines, shelf.place);
-    if (side_panel && panel_shows != shelf.place.selected) {
-      panel_shows = shelf.place.selected;
-      DrawSidePanel(program.machine, lines[static_cast<std::size_t>(panel_shows - 1)].file_id);
+    const std::size_t selected = shown[static_cast<std::size_t>(shelf.place.selected - 1)];
+    DrawList(program, lines, shown, layout, shelf.place);
+    if (layout.side_panel && panel_shows != selected) {
+      panel_shows = selected;
+      const ShelfLine& line = lines[selected];
+      DrawSidePanel(program.machine, line.file_id, layout.heading ? Heading(line) : std::vector<std::string>{});
     }
     const WaitedInput input = WaitForInput(program);
+    // The help and the order each take their whole poll.
     if (IsHelpKey(input.key)) {
       ShowHelp(program);
+      continue;
+    }
+    if (IsShelfOrderKey(input.key)) {
+      // The same issue stays selected, on the same row of the list where the list allows.
+      const int row = shelf.place.selected - shelf.place.first_visible;
+      shelf.order = shelf.order == ShelfOrder::Name ? ShelfOrder::Date : ShelfOrder::Name;
+      shown = ShownOrder(program, lines, shelf.order);
+      const auto at = std::find(shown.begin(), shown.end(), selected);
+      shelf.place.selected = static_cast<int>(at - shown.begin()) + 1;
+      shelf.place.first_visible = std::clamp(shelf.place.selected - row, 0, std::max(0, count - ListRows));
+      DrawListFrame(program, layout, shelf.order);
       continue;
     }
     for (int poll = 0; poll < 2; ++poll) {
       const ShelfStep step = poll == 0 ? ShelfKey(input.key, shelf.place, count)
                                        : ShelfMouse(input.buttons, program.MouseRow, program.MouseColumn,
-                                                    program.MenuColumn, shelf.place, count);
+                                                    layout.list_column, shelf.place, count, layout.list_width);
       shelf.place = step.place;
-      if (step.action == ShelfAction::Open) return static_cast<std::size_t>(shelf.place.selected - 1);
+      if (step.action == ShelfAction::Open) return shown[static_cast<std::size_t>(shelf.place.selected - 1)];
       if (step.action == ShelfAction::Leave) ExitWithMessage(program, ShelfTitle(shelf));
     }
   }

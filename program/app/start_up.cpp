@@ -20,7 +20,7 @@ namespace magazin {
 namespace {
 
 constexpr int FileIdLines = 25;
-constexpr std::size_t FileIdWidth = 40;
+constexpr std::size_t FileIdWidth = SidePanelWidth;
 // Row 1 holds the close symbol, a blank and at most this much of the title.
 constexpr std::size_t TitleRoom = ScreenColumns - look::TitleColumn + 1;
 // The side panel's frame.
@@ -157,7 +157,7 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-void DrawSidePanel(Machine& machine, std::string_view file_id) {
+void DrawSidePanel(Machine& machine, std::string_view file_id, const std::vector<std::string>& heading) {
   // Inside the frame, as the start-up leaves every cell: a screen that shows one panel after
   // another keeps nothing of the one before.
   const std::string blanks(static_cast<std::size_t>(SidePanelRight - SidePanelLeft - 1), ' ');
@@ -165,12 +165,20 @@ void DrawSidePanel(Machine& machine, std::string_view file_id) {
     PutColouredText(machine, row, SidePanelLeft + 1, blanks, look::TextAttribute);
   }
   DrawFrame(machine, SidePanelTop, SidePanelLeft, SidePanelBottom, SidePanelRight, Arrows::None);
+  int first = 3;  // the row of the file's first line
+  if (!heading.empty()) {
+    for (const std::string& line : heading) {
+      PutColouredText(machine, static_cast<std::int16_t>(first++), 39, line.substr(0, FileIdWidth), look::FrameAttribute);
+    }
+    PutColouredText(machine, static_cast<std::int16_t>(first++), 39,
+                    std::string(FileIdWidth, static_cast<char>(glyph::Horizontal)), look::FrameAttribute);
+  }
   if (file_id.empty()) return;
   OpenForInput(machine, file_id, pgm_ctr::OpenFileId);
-  for (int i = 1; i <= FileIdLines; ++i) {
+  for (int i = 1; i <= FileIdLines && first + i - 1 < SidePanelBottom; ++i) {
     if (EndOfText(machine)) break;
     std::string line = ReadTextLine(machine, pgm_ctr::ReadFileId, FileIdWidth);
-    PutText(machine, static_cast<std::int16_t>(i + 2), 39, line);
+    PutText(machine, static_cast<std::int16_t>(first + i - 1), 39, line);
   }
   CloseAllFiles(machine);
 }

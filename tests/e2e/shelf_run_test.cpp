@@ -57,7 +57,11 @@ TEST(ShelfRunTest, TheShelfListsItsIssuesInNaturalOrder) {
   const char* const entries[] = {"│ Sektorbote 2/94 - Das Dis HEFT8  ↑│", "│ Sektorbote 3/94 - Das Dis HEFT9  ││",
                                  "│ Sektorbote 4/94 - Das Dis HEFT10 ││"};
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(lines[2 + i].starts_with(entries[i])) << lines[2 + i];
-  EXPECT_NE(lines[3].find("S E K T O R B O T E   2 / 9 4"), std::string::npos) << run.out;
+  // The list cuts the titles: the panel names the selected issue in full above its FILE_ID.DIZ.
+  EXPECT_TRUE(lines[2].ends_with("│ Sektorbote 2/94 - Das Diskmagazin für    │")) << run.out;
+  EXPECT_TRUE(lines[3].ends_with("│ Tüftler                                  │")) << run.out;
+  EXPECT_TRUE(lines[4].ends_with("│ HEFT8                                    │")) << run.out;
+  EXPECT_NE(lines[7].find("S E K T O R B O T E   2 / 9 4"), std::string::npos) << run.out;
 }
 
 // Whatever the reader does inside an issue chosen from the shelf gives the screens, status and

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,25 @@ TEST(ShelfProgramTest, EntriesAndNames) {
       {"Kurz", "EIN_SEHR_LANGER_ORDNERNAME", 26, "Kurz            EIN_SEHR_LANGER_"},  // at most half
   };
   for (const auto& c : entries) EXPECT_EQ(ShelfEntry(c.title, c.folder, c.width), c.entry) << c.folder;
+  EXPECT_EQ(ShelfEntry("Sektorbote 10/94 - Das Diskmagazin", "HEFT10", 6, 43),
+            "Sektorbote 10/94 - Das Diskmagazin   HEFT10");
+  EXPECT_FALSE(ShelfEntryCuts("Sektorbote 10/94 - Das Diskmagazin", "HEFT10", 6, 41));
+  EXPECT_TRUE(ShelfEntryCuts("Sektorbote 10/94 - Das Diskmagazin", "HEFT10", 6, 40));
+  EXPECT_TRUE(ShelfEntryCuts("Kurz", "EIN_SEHR_LANGER_ORDNERNAME", 26, 40));
+
+  const struct {
+    const char* title;
+    std::size_t width;
+    std::vector<std::string> lines;
+  } wrapped[] = {
+      {"Sektorbote 2/94 - Das Diskmagazin für Tüftler", 40, {"Sektorbote 2/94 - Das Diskmagazin für", "Tüftler"}},
+      {"Heft", 40, {"Heft"}},
+      {"", 40, {}},
+      {"Ab CDEFGHIJ", 4, {"Ab", "CDEF", "GHIJ"}},        // after a blank half way in
+      {"A BCDEFGHIJ", 4, {"A BC", "DEFG", "HIJ"}},       // not after one too near the start
+      {"ABCDEFGHIJKLMN", 4, {"ABCD", "EFGH", "IJKL"}},  // three lines at most, the last cut
+  };
+  for (const auto& c : wrapped) EXPECT_EQ(WrapTitle(c.title, c.width, 3), c.lines) << c.title;
 
   const struct {
     const char* host;
@@ -199,9 +220,65 @@ TEST(ShelfProgramNameTest, EachIssuesContentsFileIsChosenByTheProgramsName) {
   TestPc pc(shelf_directory.Path(), true, "C:\\SAMMLUNG\\HEFT12.EXE");
   Shelf shelf{"Sammlung", {"A", "B"}, {}};
   EXPECT_EQ(RunUntilEnd([&] { RunShelf(pc.program, shelf); }), ExitLeft);
-  // No FILE_ID.DIZ anywhere: the list stands alone, as in the menu.
-  EXPECT_EQ(RowText(pc.machine, 3, 25, 56), "Heft zw.lf" + std::string(21, ' ') + "A");
-  EXPECT_EQ(RowText(pc.machine, 4, 25, 56), "Heft B" + std::string(25, ' ') + "B");
+  // No FILE_ID.DIZ anywhere: the list stands alone across the screen.
+  EXPECT_EQ(RowText(pc.machine, 3, 3, 15), "Heft zw.lf  A");
+  EXPECT_EQ(RowText(pc.machine, 4, 3, 15), "Heft B      B");
+}
+
+// A shelf without FILE_ID.DIZ: HEFT2 changed last, HEFT10 first, X with no contents file.
+class ShelfSortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(shelf_.Write("HEFT2/MAGAZIN.INI", CrLf({"Heft zwei", "A.TXT Eins"})),
+                                     now - std::chrono::hours(24));
+    std::filesystem::last_write_time(shelf_.Write("HEFT10/MAGAZIN.INI", CrLf({"Heft zehn", "A.TXT Eins"})),
+                                     now - std::chrono::hours(48));
+    shelf_.Write("X/LIESMICH.TXT", "");
+  }
+  TempDirectory shelf_;
+};
+
+TEST_F(ShelfSortTest, SortsByNameOrByDateKeepingTheSelectedIssue) {
+  const std::string two = "Heft zwei  HEFT2 ", ten = "Heft zehn  HEFT10", x = "           X     ";
+  const struct {
+    const char* input;
+    std::vector<std::string> rows;  // 3 to 5, columns 3 to 19
+    int selected_row;
+    const char* note;  // in the bottom edge of the frame
+  } cases[] = {
+      {"", {two, x, ten}, 3, "nach Name (S)"},
+      {"s", {ten, two, x}, 4, "nach Datum (S)"},
+      {"Down s", {ten, two, x}, 5, "nach Datum (S)"},  // the date unknown last
+      {"Down s S", {two, x, ten}, 4, "nach Name (S)"},
+      {"s ?+click:3,3 x", {ten, two, x}, 4, "nach Datum (S)"},  // the help comes and goes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    TestPc pc(shelf_.Path());
+    pc.Script(c.input);
+    Shelf shelf{"Regal", {"HEFT2", "X", "HEFT10"}, {}};
+    EXPECT_EQ(RunUntilEnd([&] { RunShelf(pc.program, shelf); }), ExitLeft);
+    const Machine& m = pc.machine;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(RowText(m, 3 + i, 3, 19), c.rows[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(look::SelectedRow(m.video), c.selected_row);
+    EXPECT_EQ(RowText(m, 28, 4, 4 + static_cast<int>(std::string(c.note).size()) - 1), c.note);
+    // Alone across the screen, the list's frame is still no viewer's.
+    EXPECT_EQ(RowText(m, 2, 1, 1) + RowText(m, 2, 80, 80), "++");
+    EXPECT_FALSE(look::ShowsViewer(m.video));
+  }
+
+  // The order and the place are kept while an issue is read, and the issue opened is the one shown.
+  TestPc pc(shelf_.Path());
+  pc.Script("s Enter");
+  Shelf shelf{"Regal", {"HEFT2", "X", "HEFT10"}, {}};
+  std::size_t chosen = 99;
+  EXPECT_EQ(RunUntilEnd([&] { chosen = RunShelf(pc.program, shelf); }), -1);
+  EXPECT_EQ(chosen, 0u);  // HEFT2, selected before and after sorting
+  EXPECT_EQ(shelf.place, (ShelfPlace{2, 0}));
+  TestPc again(shelf_.Path());
+  EXPECT_EQ(RunUntilEnd([&] { RunShelf(again.program, shelf); }), ExitLeft);
+  EXPECT_EQ(RowText(again.machine, 3, 3, 19), ten);
 }
 
 }  // namespace
