@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 
 #include "session/system_reasons.h"
 
@@ -16,10 +19,10 @@ namespace magazin {
 
 namespace {
 
-std::string FailureText(std::string_view option, const std::string& path, int error_number, bool old_kept) {
+std::string FailureText(std::string_view option, const std::string& path, const std::string& reason, bool old_kept) {
   std::string message = "Die Ausgabe " + std::string(option) + " " + path;
   if (path == "-") message += " (die Standardausgabe)";
-  message += " kann nicht geschrieben werden: " + SystemReason(error_number);
+  message += " kann nicht geschrieben werden: " + reason;
   if (old_kept) message += "; die alte Datei bleibt, wie sie war";
   return message + ".";
 }
@@ -34,25 +37,6 @@ int WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }
   return 0;
-}
-
-// Whether `path` reaches its file through /dev or /proc, as /dev/stdout and /dev/fd/N do: that
-// file is one the caller holds open already, and a new file renamed over its name would leave
-// the caller's descriptor on the old one.
-bool ThroughDescriptorLinks(std::string path) {
-  constexpr int MaxLinks = 40;  // as the kernel follows them
-  for (int links = 0; links <= MaxLinks; ++links) {
-    if (path.starts_with("/dev/") || path.starts_with("/proc/")) return true;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0) return false;
-    target.resize(static_cast<std::size_t>(length));
-    const std::size_t slash = path.find_last_of('/');
-    path = target.starts_with('/') || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
-  }
-  return false;
 }
 
 // The file a new one is renamed over: where a link leads, else the path as given.
@@ -73,6 +57,8 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 // The permissions a new file would get from the umask, as fopen's file would have had.
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -80,9 +66,11 @@ mode_t NewFileMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-// A file without a name in `directory`, where the system makes one: O_TMPFILE. -1 otherwise.
+// A file without a name in `directory`, where the system makes one (O_TMPFILE) and can give it a
+// name later (through /proc/self/fd). -1 otherwise.
 int NamelessFile(const std::string& directory) {
 #ifdef O_TMPFILE
+  if (::access("/proc/self/fd", X_OK) != 0) return -1;
   return ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 #else
   (void)directory;
@@ -93,7 +81,7 @@ int NamelessFile(const std::string& directory) {
 // Where the bytes of an output written in place are kept until the commit.
 int KeepingFile() {
   const char* directory = std::getenv("TMPDIR");
-  std::string place = directory != nullptr && *directory != '\0' ? directory : "/tmp";
+  const std::string place = directory != nullptr && *directory != '\0' ? directory : "/tmp";
   const int fd = NamelessFile(place);
   if (fd >= 0) return fd;
   std::string name = place + "/.magazin.XXXXXX";
@@ -118,47 +106,163 @@ int CopyAll(int from, int to) {
 // Above this the bytes written go to the file.
 constexpr std::size_t BufferBytes = 64 * 1024;
 
+// A hidden name beside `destination`: a leading full stop, so that DOS never finds it; a long
+// name is cut, so that it is no longer than a name may be; six random letters after it.
+std::string HiddenName(const std::string& destination) {
+  constexpr std::size_t NameRoom = 200;
+  static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::random_device random;
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
+  std::string name = DirectoryOf(destination) + "/." + NameOf(destination).substr(0, NameRoom) + ".";
+  for (int i = 0; i < 6; ++i) name += Letters[letter(random)];
+  return name;
+}
+
+// The hidden files that have a name while an output is written, for a signal that ends the run
+// to remove first. Only a handler of ours reads them, and only what is published whole.
+constexpr int MaxNamed = 8;
+char named_files[MaxNamed][PATH_MAX];
+volatile std::sig_atomic_t named_used[MaxNamed];
+int named_count = 0;
+constexpr int EndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU};
+constexpr int EndingCount = sizeof EndingSignals / sizeof EndingSignals[0];
+struct sigaction ending_before[EndingCount];
+bool ending_caught[EndingCount];
+
+void RemoveNamedAndEnd(int signal_number) {
+  for (int i = 0; i < MaxNamed; ++i) {
+    if (named_used[i]) ::unlink(named_files[i]);
+  }
+  // Ended as the signal ends a run, once the handler returns.
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// Puts `name` among the hidden files; its slot, or -1 when there is none (the name too long).
+int AddNamed(const std::string& name) {
+  if (name.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < MaxNamed; ++i) {
+    if (named_used[i]) continue;
+    std::memcpy(named_files[i], name.c_str(), name.size() + 1);
+    named_used[i] = 1;
+    if (named_count++ == 0) {
+      // Only signals that would end the run now are caught: one ignored (nohup) stays ignored.
+      for (int s = 0; s < EndingCount; ++s) {
+        struct sigaction now {};
+        ending_caught[s] = false;
+        if (::sigaction(EndingSignals[s], nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+        struct sigaction catching {};
+        catching.sa_handler = &RemoveNamedAndEnd;
+        ::sigfillset(&catching.sa_mask);
+        ending_caught[s] = ::sigaction(EndingSignals[s], &catching, &ending_before[s]) == 0;
+      }
+    }
+    return i;
+  }
+  return -1;
+}
+
+void DropNamed(int slot) {
+  if (slot < 0) return;
+  named_used[slot] = 0;
+  if (--named_count > 0) return;
+  for (int s = 0; s < EndingCount; ++s) {
+    if (ending_caught[s]) ::sigaction(EndingSignals[s], &ending_before[s], nullptr);
+  }
+}
+
+int SlotOf(const std::string& name) {
+  for (int i = 0; i < MaxNamed; ++i) {
+    if (named_used[i] && name == named_files[i]) return i;
+  }
+  return -1;
+}
+
+// While any output is open, SIGXFSZ is ignored: a write past the size limit then fails with
+// EFBIG, which is told, and the new file is removed.
+int outputs_open = 0;
+struct sigaction size_limit_before {};
+
 }  // namespace
+
+OutputFile::OutputFile(std::string_view option, const std::string& path) : option_(option), path_(path) {
+  if (outputs_open++ == 0) {
+    struct sigaction ignoring {};
+    ignoring.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignoring, &size_limit_before);
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) {
+    if (!committed_) ::unlink(temporary_.c_str());
+    DropNamed(SlotOf(temporary_));
+  }
+  if (--outputs_open == 0) ::sigaction(SIGXFSZ, &size_limit_before, nullptr);
+}
 
 std::unique_ptr<OutputFile> OutputFile::Open(std::string_view option, const std::string& path, std::string& failure,
                                              bool in_memory) {
   std::unique_ptr<OutputFile> output(new OutputFile(option, path));
-  auto failed = [&](int error_number, bool old_kept) {
-    failure = FailureText(option, path, error_number, old_kept);
+  auto failed = [&](const std::string& reason, bool old_kept) {
+    failure = FailureText(option, path, reason, old_kept);
     return nullptr;
   };
   struct stat info {};
   const bool exists = path != "-" && ::stat(path.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode)) return failed(EISDIR, false);
-  // Only a regular file, or a name with none yet, is replaced: /dev/null stays a device.
-  if (path == "-" || (exists && !S_ISREG(info.st_mode)) || ThroughDescriptorLinks(path)) {
+  const int missing = errno;
+  if (exists && S_ISDIR(info.st_mode)) return failed(SystemReason(EISDIR), false);
+  if (exists && S_ISBLK(info.st_mode)) {
+    return failed("das ist ein Blockgerät, und magazin schreibt keine Datenträger", false);
+  }
+  // Only these take the bytes as they come: /dev/null stays a device, a FIFO a FIFO.
+  if (path == "-" || (exists && !S_ISREG(info.st_mode))) {
     output->kind_ = path == "-" ? Kind::Standard : Kind::InPlace;
     output->fd_ = in_memory ? -1 : KeepingFile();
     output->in_memory_ = output->fd_ < 0;
     return output;
   }
   output->destination_ = Destination(path);
+  const std::string name = NameOf(output->destination_);
+  // "NEU/" names no file: its directory is missing, or is none.
+  if (name.empty()) return failed(SystemReason(exists ? EISDIR : missing), false);
   struct stat old_info {};
   output->exists_ = ::stat(output->destination_.c_str(), &old_info) == 0;
-  output->mode_ = output->exists_ ? static_cast<mode_t>(old_info.st_mode & 0777) : NewFileMode();
+  if (output->exists_) {
+    // As the shell would open it for writing: with the user's own rights.
+    if (::faccessat(AT_FDCWD, output->destination_.c_str(), W_OK, AT_EACCESS) != 0) {
+      return failed(SystemReason(errno), true);
+    }
+    if (old_info.st_nlink > 1) {
+      return failed("die Datei hat " + std::to_string(old_info.st_nlink) +
+                        " Namen (harte Links), und eine neue Datei an ihrer Stelle trennte sie von den anderen",
+                    true);
+    }
+    output->mode_ = static_cast<mode_t>(old_info.st_mode & 0777);
+    output->owner_ = old_info.st_uid;
+    output->group_ = old_info.st_gid;
+  } else {
+    output->mode_ = NewFileMode();
+  }
   const std::string directory = DirectoryOf(output->destination_);
-  const std::string name = output->destination_.substr(output->destination_.find_last_of('/') + 1);
-  if (name.empty()) return failed(EISDIR, false);
   output->fd_ = NamelessFile(directory);
   if (output->fd_ < 0) {
-    // Hidden (a leading full stop), so that DOS never finds it should a crash leave it behind; a
-    // long name is cut, so that the new file's name is no longer than a name may be.
-    constexpr std::size_t NameRoom = 200;
-    output->temporary_ = directory + "/." + name.substr(0, NameRoom) + ".XXXXXX";
-    output->fd_ = ::mkostemp(output->temporary_.data(), O_CLOEXEC);
-    if (output->fd_ < 0) return failed(errno, output->exists_);
+    for (int attempt = 0; output->fd_ < 0; ++attempt) {
+      const std::string hidden = HiddenName(output->destination_);
+      // Named for a signal to remove before it is made, so that no moment leaves it behind.
+      const int slot = AddNamed(hidden);
+      output->fd_ = ::open(hidden.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (output->fd_ >= 0) {
+        output->temporary_ = hidden;
+        break;
+      }
+      const int error = errno;
+      DropNamed(slot);
+      if (error != EEXIST || attempt > 100) return failed(SystemReason(error), output->exists_);
+    }
   }
   return output;
-}
-
-OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 void OutputFile::Write(std::string_view bytes) {
@@ -173,7 +277,7 @@ void OutputFile::Flush() {
 }
 
 std::string OutputFile::Failure(int error_number) const {
-  return FailureText(option_, path_, error_number, kind_ == Kind::Replace && exists_);
+  return FailureText(option_, path_, SystemReason(error_number), kind_ == Kind::Replace && exists_);
 }
 
 int OutputFile::CommitInPlace() {
@@ -190,43 +294,46 @@ int OutputFile::CommitInPlace() {
   return failure;
 }
 
+int OutputFile::NameBeside() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0;; ++attempt) {
+    const std::string hidden = HiddenName(destination_);
+    const int slot = AddNamed(hidden);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporary_ = hidden;
+      return 0;
+    }
+    const int error = errno;
+    DropNamed(slot);
+    if (error != EEXIST || attempt > 100) return error;
+  }
+}
+
 int OutputFile::CommitReplace() {
+  // The old file's owner and group where the user may give them (root may, and anyone the group
+  // they are in), then its permissions, which a change of owner may have cut.
+  if (exists_ && (owner_ != ::geteuid() || group_ != ::getegid())) {
+    if (::fchown(fd_, owner_, group_) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), group_);
+  }
   if (::fchmod(fd_, mode_) != 0) return errno;
   if (::fsync(fd_) != 0) return errno;
-  const std::string directory = DirectoryOf(destination_);
   if (temporary_.empty()) {
     // The nameless file gets the name it is to have: at once where there is none yet, else a
-    // name beside it first, renamed over the old.
+    // hidden name beside it first, renamed over the old.
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     if (!exists_ && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, destination_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       committed_ = true;
-    } else {
-      const std::string name = destination_.substr(destination_.find_last_of('/') + 1);
-      constexpr std::size_t NameRoom = 200;
-      for (int attempt = 0; temporary_.empty(); ++attempt) {
-        std::string candidate = directory + "/." + name.substr(0, NameRoom) + ".XXXXXX";
-        // A free name, taken at once by linkat, which refuses one that was taken meanwhile.
-        const int made = ::mkostemp(candidate.data(), O_CLOEXEC);
-        if (made < 0) return errno;
-        ::close(made);
-        ::unlink(candidate.c_str());
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          temporary_ = candidate;
-        } else if (errno != EEXIST || attempt > 100) {
-          return errno;
-        }
-      }
+    } else if (const int failure = NameBeside()) {
+      return failure;
     }
   }
-  if (::close(fd_) != 0) {
-    fd_ = -1;
-    return errno;
-  }
+  const int closed = ::close(fd_);
   fd_ = -1;
+  if (closed != 0) return errno;
   if (!committed_ && ::rename(temporary_.c_str(), destination_.c_str()) != 0) return errno;
   committed_ = true;
   // The rename itself reaches the disk with the directory; the file is whole either way.
-  const int directory_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int directory_fd = ::open(DirectoryOf(destination_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory_fd >= 0) {
     ::fsync(directory_fd);
     ::close(directory_fd);

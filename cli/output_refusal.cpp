@@ -2,7 +2,12 @@
 #include "cli/output_refusal.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
+#include <deque>
+
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +34,7 @@ constexpr int EntrySlots = 100;
 // An output's path as a file: an existing one (a link followed, as it is written through), or a
 // new one, by the directory it is to be made in and its name there.
 struct Target {
+  bool standard = false;  // "-"
   bool exists = false;
   bool regular = false;  // a regular file or a new one: what an output's bytes alone end up in
   FileKey file{};        // the file, or the new file's directory
@@ -37,20 +43,26 @@ struct Target {
 
 std::optional<Target> TargetOf(const std::string& path) {
   struct stat info {};
+  if (path == "-") {
+    // Standard output is a file too when the shell made it one (> FILE, >> FILE).
+    const bool file = ::fstat(STDOUT_FILENO, &info) == 0;
+    return Target{true, file, file && S_ISREG(info.st_mode), {info.st_dev, info.st_ino}, {}};
+  }
   if (::stat(path.c_str(), &info) == 0 || ::lstat(path.c_str(), &info) == 0) {
     // A link that leads nowhere is replaced itself, as a regular file is.
-    return Target{true, S_ISREG(info.st_mode) || S_ISLNK(info.st_mode), {info.st_dev, info.st_ino}, {}};
+    return Target{false, true, S_ISREG(info.st_mode) || S_ISLNK(info.st_mode), {info.st_dev, info.st_ino}, {}};
   }
   const std::size_t slash = path.find_last_of('/');
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
   // Where the directory is missing too, the write fails and says so.
   if (name.empty() || ::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-  return Target{false, true, {info.st_dev, info.st_ino}, std::move(name)};
+  return Target{false, false, true, {info.st_dev, info.st_ino}, std::move(name)};
 }
 
 // Two outputs that would end in one file. A device takes both (/dev/null twice is fine).
 bool SameTarget(const Target& a, const Target& b) {
+  if (a.standard && b.standard) return true;
   return a.regular && b.regular && a.exists == b.exists && a.file == b.file && a.name == b.name;
 }
 
@@ -60,7 +72,8 @@ bool SameTarget(const Target& a, const Target& b) {
 struct IssueTree {
   std::set<FileKey> files;
   std::multimap<FileKey, VolumePath> directories;
-  std::vector<std::string> root_files;  // the names of the root's regular files
+  // The names of each directory's regular files.
+  std::map<VolumePath, std::vector<std::string>> files_in;
 };
 
 std::optional<FileKey> KeyOf(const std::string& path) {
@@ -93,7 +106,7 @@ IssueTree WalkIssue(DirectoryVolume& volume) {
       if (!key) continue;
       const bool seen = !tree.files.insert(*key).second;
       if (entry.kind == EntryKind::File) {
-        if (directory.empty()) tree.root_files.push_back(entry.name);
+        tree.files_in[directory].push_back(entry.name);
         continue;
       }
       tree.directories.emplace(*key, path);
@@ -103,6 +116,49 @@ IssueTree WalkIssue(DirectoryVolume& volume) {
     }
   }
   return tree;
+}
+
+// The directories that hold the links an output's path is led through, as the system follows
+// them: in the order met, as files.
+std::vector<FileKey> LinkHolders(const std::string& path) {
+  constexpr int MaxLinks = 40;  // as the kernel follows them
+  std::vector<FileKey> holders;
+  std::deque<std::string> rest;
+  auto push_parts = [&](const std::string& text) {
+    std::deque<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && text[i] != '/') continue;
+      if (i > start) parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+    rest.insert(rest.begin(), parts.begin(), parts.end());
+  };
+  push_parts(path);
+  // Where the walk stands: a directory reached without a link, so ".." after it is its parent.
+  std::string at = path.starts_with('/') ? "/" : ".";
+  for (int links = 0; !rest.empty();) {
+    const std::string part = rest.front();
+    rest.pop_front();
+    if (part == ".") continue;
+    std::string next = at;
+    if (next != "/") next += '/';
+    next += part;
+    struct stat info {};
+    if (::lstat(next.c_str(), &info) != 0) break;  // missing: no link further on
+    if (!S_ISLNK(info.st_mode)) {
+      at = next;
+      continue;
+    }
+    if (std::optional<FileKey> holder = KeyOf(at)) holders.push_back(*holder);
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(next.c_str(), target.data(), target.size());
+    if (length <= 0 || ++links > MaxLinks) break;
+    target.resize(static_cast<std::size_t>(length));
+    if (target.starts_with('/')) at.assign(1, '/');
+    push_parts(target);
+  }
+  return holders;
 }
 
 // A DOS name as the parts DOS resolves it by: the drive prefix dropped, `.` kept in place, `..`
@@ -161,20 +217,40 @@ std::vector<VolumePath> EntryNames(Volume& volume, const VolumePath& path) {
   return names;
 }
 
-// Every name the issue reads from its root: its contents file's names, FILE_ID.DIZ, and the
-// files each contents file there names.
+// Every name an issue reads, from the walked directory: in the directory itself and in each
+// directory below that holds a contents file (each issue of a shelf), the contents file's names,
+// FILE_ID.DIZ, and the files each contents file there names, existing or not.
 std::vector<VolumePath> NamesRead(Volume& volume, const IssueTree& tree,
                                   const std::vector<std::string>& contents_names) {
   std::vector<VolumePath> names;
-  for (const std::string& contents : contents_names) {
-    names.push_back({contents});
-    for (const std::string& file : tree.root_files) {
-      if (!MatchesDosPattern(contents, file)) continue;
-      std::vector<VolumePath> entries = EntryNames(volume, {file});
-      names.insert(names.end(), entries.begin(), entries.end());
+  auto under = [](const VolumePath& directory, VolumePath name) {
+    name.insert(name.begin(), directory.begin(), directory.end());
+    return name;
+  };
+  std::vector<VolumePath> issues{{}};
+  for (const auto& [directory, files] : tree.files_in) {
+    if (directory.empty()) continue;
+    for (const std::string& file : files) {
+      bool contents = false;
+      for (const std::string& name : contents_names) contents = contents || MatchesDosPattern(name, file);
+      if (contents) {
+        issues.push_back(directory);
+        break;
+      }
     }
   }
-  names.push_back({"FILE_ID.DIZ"});
+  for (const VolumePath& issue : issues) {
+    const auto files = tree.files_in.find(issue);
+    for (const std::string& contents : contents_names) {
+      names.push_back(under(issue, {contents}));
+      if (files == tree.files_in.end()) continue;
+      for (const std::string& file : files->second) {
+        if (!MatchesDosPattern(contents, file)) continue;
+        for (const VolumePath& entry : EntryNames(volume, under(issue, {file}))) names.push_back(under(issue, entry));
+      }
+    }
+    names.push_back(under(issue, {"FILE_ID.DIZ"}));
+  }
   return names;
 }
 
@@ -209,14 +285,16 @@ std::string RefuseOutputs(const std::vector<OutputRequest>& outputs, const std::
                           const std::vector<std::string>& contents_names) {
   std::vector<std::pair<const OutputRequest*, Target>> targets;
   for (const OutputRequest& output : outputs) {
-    if (output.path.empty() || output.path == "-") continue;
+    if (output.path.empty()) continue;
     if (std::optional<Target> target = TargetOf(output.path)) targets.emplace_back(&output, std::move(*target));
   }
-  if (targets.empty()) return {};
-
+  // Standard output on a terminal or a pipe is never the issue's: the issue is walked only for
+  // a file.
+  const bool files = std::any_of(targets.begin(), targets.end(),
+                                 [](const auto& target) { return !target.second.standard || target.second.regular; });
   struct stat info {};
-  const bool directory = ::stat(issue_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  const std::optional<FileKey> archive = directory ? std::nullopt : ArchiveOf(issue_path);
+  const bool directory = files && ::stat(issue_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  const std::optional<FileKey> archive = directory || !files ? std::nullopt : ArchiveOf(issue_path);
   IssueTree tree;
   std::vector<VolumePath> names;
   if (directory) {
@@ -230,7 +308,16 @@ std::string RefuseOutputs(const std::vector<OutputRequest>& outputs, const std::
     if (target.exists && archive && target.file == *archive) {
       return Named(*output) + " ist das Archiv des Hefts" + NotIntoTheIssue;
     }
-    if (target.exists && tree.files.contains(target.file)) return Named(*output) + " gehört zum Heft" + NotIntoTheIssue;
+    if (target.exists && (!target.standard || target.regular) && tree.files.contains(target.file)) {
+      return Named(*output) + (target.standard ? " (die Standardausgabe)" : "") + " gehört zum Heft" + NotIntoTheIssue;
+    }
+    if (!target.standard) {
+      for (const FileKey& holder : LinkHolders(output->path)) {
+        if (tree.directories.contains(holder)) {
+          return Named(*output) + " führt über einen Link im Heft; magazin schreibt nicht durch Links im Heft.";
+        }
+      }
+    }
     if (!target.exists) {
       auto [first, last] = tree.directories.equal_range(target.file);
       for (auto at = first; at != last; ++at) {
@@ -240,6 +327,10 @@ std::string RefuseOutputs(const std::vector<OutputRequest>& outputs, const std::
       }
     }
     for (std::size_t j = 0; j < i; ++j) {
+      if (targets[j].second.standard && target.standard) {
+        return "Die Ausgaben " + targets[j].first->option + " und " + output->option +
+               " gehen beide auf die Standardausgabe; nur eine kann dorthin.";
+      }
       if (SameTarget(targets[j].second, target)) {
         return "Die Ausgaben " + targets[j].first->option + " " + targets[j].first->path + " und " + output->option +
                " " + output->path + " sind dieselbe Datei; jede braucht ihre eigene.";

@@ -42,6 +42,8 @@ std::string ReadAll(int fd) {
 struct Surroundings {
   std::string standard_output;
   rlim_t file_size = RLIM_INFINITY;
+  bool size_signal_ignored = true;  // as the shell may leave SIGXFSZ, or at its default
+  uid_t user = 0;                   // run as this user instead, when not 0 (the tests run as root)
 };
 
 ProgramRun RunIn(const Surroundings& surroundings, const std::vector<std::string>& arguments) {
@@ -68,7 +70,8 @@ ProgramRun RunIn(const Surroundings& surroundings, const std::vector<std::string
     const rlimit limit{surroundings.file_size, surroundings.file_size};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     // Ignored, the limit makes a write fail with EFBIG, as ENOSPC makes it on a full disk.
-    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGXFSZ, surroundings.size_signal_ignored ? SIG_IGN : SIG_DFL);
+    if (surroundings.user != 0 && ::setuid(surroundings.user) != 0) ::_exit(126);
     ::execve(MAGAZIN_PROGRAM, argv.data(), envp.data());
     ::_exit(127);
   }
@@ -108,21 +111,25 @@ TEST(OutputSafetyTest, AWriteThatFailsHalfWayKeepsTheOldFile) {
     bool old_file;
   };
   const Case cases[] = {{"--dump", true}, {"--text", true}, {"--screenshot", true}, {"--text", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.option) + (c.old_file ? " over an old file" : " as a new file"));
-    TempDirectory out;
-    const fs::path target = out.Path() / "screen.out";
-    if (c.old_file) out.Write("screen.out", "alt\n");
-    // Every output is larger than this; the messages on standard error are not.
-    ProgramRun run = RunIn(Surroundings{"", 1024}, {"--headless", "--input", "Down", c.option, target.string(), Klein});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "magazin: Die Ausgabe " + std::string(c.option) + " " + target.string() +
-                           " kann nicht geschrieben werden: die Datei wird zu groß" +
-                           (c.old_file ? "; die alte Datei bleibt, wie sie war" : "") + ".\n");
-    // Nothing beside it: the new file that did not get whole is gone.
-    const std::map<std::string, std::string> expected =
-        c.old_file ? std::map<std::string, std::string>{{"screen.out", "alt\n"}} : std::map<std::string, std::string>{};
-    EXPECT_EQ(Tree(out.Path()), expected);
+  for (const bool ignored : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.option) + (c.old_file ? " over an old file" : " as a new file") +
+                   (ignored ? ", SIGXFSZ ignored" : ", SIGXFSZ at its default"));
+      TempDirectory out;
+      const fs::path target = out.Path() / "screen.out";
+      if (c.old_file) out.Write("screen.out", "alt\n");
+      // Every output is larger than this; the messages on standard error are not.
+      ProgramRun run = RunIn(Surroundings{"", 1024, ignored},
+                             {"--headless", "--input", "Down", c.option, target.string(), Klein});
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.err, "magazin: Die Ausgabe " + std::string(c.option) + " " + target.string() +
+                             " kann nicht geschrieben werden: die Datei wird zu groß" +
+                             (c.old_file ? "; die alte Datei bleibt, wie sie war" : "") + ".\n");
+      // Nothing beside it: the new file that did not get whole is gone.
+      const std::map<std::string, std::string> expected =
+          c.old_file ? std::map<std::string, std::string>{{"screen.out", "alt\n"}} : std::map<std::string, std::string>{};
+      EXPECT_EQ(Tree(out.Path()), expected);
+    }
   }
 }
 
@@ -152,6 +159,17 @@ TEST(OutputSafetyTest, AnOutputOntoTheIssueOrAnotherOutputIsRefusedBeforeTheRun)
   fs::create_symlink("../HEFT/MAGAZIN.INI", top.Path() / "out" / "link.txt");
   fs::create_hard_link(heft / "EINS.TXT", top.Path() / "out" / "hard.txt");
   fs::create_directory_symlink("HEFT", top.Path() / "heftlink");
+  // Links planted in the issue: one leading out, one leading nowhere at a name the issue reads,
+  // one to a directory outside.
+  top.Write("out/ziel.txt", "fremd\n");
+  fs::create_symlink("../out/ziel.txt", heft / "raus.txt");
+  fs::create_symlink("../nirgends", heft / "FEHLT.TXT");
+  fs::create_directory_symlink("../out", heft / "ordner");
+  // A shelf: the outputs of its second issue are refused as its first's.
+  top.Write("regal/HEFT1/MAGAZIN.INI", testing::CrLf({"Heft eins", "EINS.TXT  Eins"}));
+  top.Write("regal/HEFT1/EINS.TXT", "eins\r\n");
+  top.Write("regal/HEFT2/MAGAZIN.INI", testing::CrLf({"Heft zwei", "NEU.TXT  Noch nicht da"}));
+  top.Write("regal/HEFT2/FILE_ID.DIZ", "zwei\r\n");
   const bool archive = std::system(("tar cf '" + (top.Path() / "heft.tar").string() + "' -C '" + top.Path().string() +
                                     "' HEFT >/dev/null 2>&1").c_str()) == 0;
   const std::map<std::string, std::string> before = Tree(top.Path());
@@ -177,6 +195,18 @@ TEST(OutputSafetyTest, AnOutputOntoTheIssueOrAnotherOutputIsRefusedBeforeTheRun)
        " --text @/HEFT/fehlt.txt ist eine Datei, die das Heft liest; magazin schreibt nicht ins Heft."},
       {"the same file twice", {"--text", "@/out/a.txt", "--dump", "@/out/./a.txt", "@/HEFT"},
        "n --dump @/out/./a.txt und --text @/out/a.txt sind dieselbe Datei; jede braucht ihre eigene."},
+      {"standard output twice", {"--text", "-", "--dump", "-", "@/HEFT"},
+       "n --dump und --text gehen beide auf die Standardausgabe; nur eine kann dorthin."},
+      {"a link in the issue that leads out", {"--text", "@/HEFT/raus.txt", "@/HEFT"},
+       " --text @/HEFT/raus.txt führt über einen Link im Heft; magazin schreibt nicht durch Links im Heft."},
+      {"a dangling link at a name the issue reads", {"--text", "@/HEFT/FEHLT.TXT", "@/HEFT"},
+       " --text @/HEFT/FEHLT.TXT führt über einen Link im Heft; magazin schreibt nicht durch Links im Heft."},
+      {"through a directory link in the issue", {"--text", "@/HEFT/ordner/neu.txt", "@/HEFT"},
+       " --text @/HEFT/ordner/neu.txt führt über einen Link im Heft; magazin schreibt nicht durch Links im Heft."},
+      {"a name another issue of the shelf reads, missing as yet", {"--text", "@/regal/HEFT2/neu.txt", "@/regal"},
+       " --text @/regal/HEFT2/neu.txt ist eine Datei, die das Heft liest; magazin schreibt nicht ins Heft."},
+      {"another issue's FILE_ID.DIZ", {"--dump", "@/regal/HEFT2/FILE_ID.DIZ", "@/regal"},
+       " --dump @/regal/HEFT2/FILE_ID.DIZ gehört zum Heft; magazin schreibt nicht ins Heft."},
   };
   std::vector<Case> all = cases;
   if (archive) {
@@ -231,6 +261,127 @@ TEST(OutputSafetyTest, StandardOutputThatCannotTakeTheOutputIsAnError) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.err);
   }
+}
+
+TEST(OutputSafetyTest, StandardOutputOntoAFileOfTheIssueIsRefused) {
+  TempDirectory top;
+  fs::copy(Klein, top.Path() / "HEFT");
+  const fs::path article = top.Path() / "HEFT" / "EINS.TXT";
+  const std::string before = ReadFile(article);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--export-text", "-"}, std::vector<std::string>{"--headless", "--text", "-"}}) {
+    SCOPED_TRACE(arguments.front());
+    std::vector<std::string> all = arguments;
+    all.push_back((top.Path() / "HEFT").string());
+    const ProgramRun run = RunIn(Surroundings{article.string()}, all);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "magazin: Die Ausgabe " + arguments[arguments.size() - 2] +
+                           " - (die Standardausgabe) gehört zum Heft; magazin schreibt nicht ins Heft.\n")
+        << run.err;
+    EXPECT_EQ(ReadFile(article), before);
+  }
+}
+
+TEST(OutputSafetyTest, AnOutputKeepsWriteProtectionOwnerAndHardLinksAsTheShellWould) {
+  TempDirectory out;
+  fs::permissions(out.Path(), fs::perms::all);  // for the user the run may take below
+  const fs::path locked = out.Write("gesperrt.txt", "alt\n");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const fs::path linked = out.Write("verlinkt.txt", "alt\n");
+  fs::permissions(linked, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+  fs::create_hard_link(linked, out.Path() / "zwilling.txt");
+  const std::string cannot = " kann nicht geschrieben werden: ";
+  const std::string kept = "; die alte Datei bleibt, wie sie war.\n";
+  // As root the shell writes a read-only file too: the run is then another user's.
+  const uid_t user = ::geteuid() == 0 ? 65534 : 0;
+  const struct {
+    const char* what;
+    std::string path;
+    std::string err;  // after "magazin: Die Ausgabe --export-text PATH"
+  } cases[] = {
+      {"a file the user may not write", locked.string(), cannot + "keine Berechtigung" + kept},
+      {"a file with a second name", linked.string(),
+       cannot + "die Datei hat 2 Namen (harte Links), und eine neue Datei an ihrer Stelle trennte sie von den anderen" +
+           kept},
+      {"a directory that is not there", (out.Path() / "neu").string() + "/",
+       cannot + "die Datei oder ihr Verzeichnis gibt es nicht.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::map<std::string, std::string> before = Tree(out.Path());
+    const ProgramRun run = RunIn(Surroundings{"", RLIM_INFINITY, true, user}, {"--export-text", c.path, Klein});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "magazin: Die Ausgabe --export-text " + c.path + c.err);
+    EXPECT_EQ(Tree(out.Path()), before);
+  }
+
+  // A file the user may write is replaced with its permissions, and (where the user may give
+  // them, as root may) its owner and group.
+  const fs::path theirs = out.Write("fremd.txt", "alt\n");
+  fs::permissions(theirs, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  }
+  const ProgramRun run = RunProgram({"--export-text", theirs.string(), Klein});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadFile(theirs), "alt\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(theirs.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
+}
+
+TEST(OutputSafetyTest, AnExportKilledWhileWritingLeavesNothing) {
+  // A shelf whose page takes a while: 5 issues of 100 articles of 2000 lines, one file by many
+  // names.
+  TempDirectory shelf;
+  const fs::path article =
+      shelf.Write("A.TXT", testing::CrLf(std::vector<std::string>(2000, std::string(70, 'x'))));
+  std::vector<std::string> contents{"Dickes Heft"};
+  for (int i = 1; i <= 100; ++i) contents.push_back("A" + std::to_string(i) + ".TXT  Artikel " + std::to_string(i));
+  for (int issue = 1; issue <= 5; ++issue) {
+    const std::string folder = "HEFT" + std::to_string(issue);
+    shelf.Write(folder + "/MAGAZIN.INI", testing::CrLf(contents));
+    for (int i = 1; i <= 100; ++i) fs::create_hard_link(article, shelf.Path() / folder / ("A" + std::to_string(i) + ".TXT"));
+  }
+  fs::remove(article);
+  TempDirectory out;
+  out.Write("seite.html", "alt\n");
+  const std::map<std::string, std::string> before = Tree(out.Path());
+  const std::string target = (out.Path() / "seite.html").string();
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execl(MAGAZIN_PROGRAM, MAGAZIN_PROGRAM, "--export-html", target.c_str(), shelf.Path().c_str(), nullptr);
+    ::_exit(127);
+  }
+  // Killed once its new file holds some of the page: a descriptor of the run's on a file in the
+  // output's directory other than the old one.
+  bool writing = false;
+  for (int wait = 0; wait < 2000 && !writing; ++wait) {
+    std::error_code error;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+      struct stat info {};
+      const std::string shown = fs::read_symlink(fd.path(), error).string();
+      if (shown.starts_with(out.Path().string()) && ::stat(fd.path().c_str(), &info) == 0 && info.st_size > 0) {
+        writing = true;
+      }
+    }
+    if (!writing) ::usleep(1000);
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(writing) << "die Ausgabe wurde nie geschrieben";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "der Lauf endete vor dem Signal";
+  EXPECT_EQ(Tree(out.Path()), before);
 }
 
 }  // namespace
