@@ -98,14 +98,20 @@ void InputPacer::Hand(Machine& machine, PollKind kind) {
 }
 
 void InputPacer::HandClose(Machine& machine, PollKind kind) {
-  if (!machine.mouse.Installed()) {
+  // Esc, where the close symbol cannot be clicked (no driver, a wait that reads keys alone) or
+  // has been and the program waits still (the search prompt takes the click for none of its keys).
+  const bool keys_alone = kind == PollKind::Keyboard && last_poll_ == PollKind::Keyboard;
+  if (!machine.mouse.Installed() || keys_alone || close_clicked_) {
     if (kind == PollKind::Keyboard && machine.keyboard.Empty()) machine.keyboard.Push(OrdinaryKey(key::Escape));
-    return;
+    if (!machine.mouse.Installed()) return;
   }
   if (kind != PollKind::Mouse || handed_) return;
   machine.mouse.MoveTo(DriverUnitsPerCell * (look::CloseSymbolFirstColumn - 1),
                        DriverUnitsPerCell * (look::CloseSymbolRow - 1));
-  machine.mouse.SetButtons(machine.mouse.Buttons() != 0 ? 0 : LeftButton);
+  const bool press = machine.mouse.Buttons() == 0;
+  if (!press) close_clicked_ = close_pressed_;
+  close_pressed_ = press;
+  machine.mouse.SetButtons(press ? LeftButton : 0);
   handed_ = true;
 }
 

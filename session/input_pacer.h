@@ -18,9 +18,12 @@
 //   the program polls only the driver, waiting for a button to be let go, a key in the buffer is
 //   no reason to stay awake.
 // - Closing (the window closed, the terminal hung up) leads the program out as the reader leaves
-//   it: with a driver, the left button pressed and let go in turn on the close symbol, one change
-//   at each function 3 poll, until the program ends (the viewer first, then the menu); without
-//   one, Esc at each key read that finds the buffer empty. What was queued is dropped.
+//   it, from every wait: with a driver, the left button pressed and let go in turn on the close
+//   symbol, one change at each function 3 poll, until the program ends (the viewer first, then
+//   the menu); Esc at each key read that finds the buffer empty where there is no driver, where
+//   the program reads keys with no function 3 poll between, and once a click on the close
+//   symbol has been let go and the program still waits (the search prompt ignores clicks; Esc
+//   closes it). What was queued is dropped.
 // - Without a mouse driver mouse states are dropped.
 // - A key read right after a key read, with no function 3 poll between: nobody reads the driver,
 //   so its states are handed over at once rather than holding up the keys behind them.
@@ -81,6 +84,8 @@ class InputPacer {
   bool key_taken_ = false;  // the last key read took a key, and no function 3 poll came since
   std::optional<PollKind> last_poll_;
   std::uint16_t reported_buttons_ = 0;  // by the last function 3 poll
+  bool close_pressed_ = false;  // closing has pressed the button on the close symbol
+  bool close_clicked_ = false;  // and let it go again
 };
 
 }  // namespace magazin

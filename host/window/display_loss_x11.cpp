@@ -21,6 +21,7 @@ namespace {
 struct Watched {
   bool active = false;
   unsigned long window = 0;  // the X window's id
+  Display* display = nullptr;  // the connection it is on
   std::string display_name;
   Uint32 wake_event = 0;    // pushed when the connection breaks, so that SDL_WaitEvent returns
   bool window_destroyed = false;
@@ -41,10 +42,23 @@ int NoteError(Display*, XErrorEvent* error) {
   return 0;
 }
 
-int NoteBrokenConnection(Display*) {
+// Where Xlib would end the process itself (with status 1 and its own English text): the reader
+// ends here instead, in its own words and with its own status.
+[[noreturn]] void EndInOwnWords() {
+  if (watched.stderr_fd >= 0) {
+    const std::string& text = watched.lost_text;
+    [[maybe_unused]] const ssize_t written = ::write(watched.stderr_fd, text.data(), text.size());
+  }
+  ::_exit(ExitUsage);
+}
+
+int NoteBrokenConnection(Display* display) {
+#ifdef MAGAZIN_X11_IO_EXIT_HANDLER
+  // Only the window's own connection is kept from ending the process; a broken connection of
+  // SDL's others (it opens more than one) would end it once this returns.
+  if (display != watched.display) EndInOwnWords();
   const bool first = !watched.connection_broken;
   watched.connection_broken = true;
-#ifdef MAGAZIN_X11_IO_EXIT_HANDLER
   if (first && watched.wake_event != 0) {
     SDL_Event event{};
     event.type = watched.wake_event;
@@ -52,13 +66,9 @@ int NoteBrokenConnection(Display*) {
   }
   return 0;
 #else
-  // This Xlib ends the process once the handler returns: the reader ends here, in its own words.
-  static_cast<void>(first);
-  if (watched.stderr_fd >= 0) {
-    const std::string& text = watched.lost_text;
-    [[maybe_unused]] const ssize_t written = ::write(watched.stderr_fd, text.data(), text.size());
-  }
-  ::_exit(ExitUsage);
+  // This Xlib ends the process once the handler returns.
+  static_cast<void>(display);
+  EndInOwnWords();
 #endif
 }
 
@@ -76,6 +86,7 @@ void WatchDisplay(SDL_Window* window, const std::string& display_name) {
   watched = Watched{};
   watched.active = true;
   watched.window = info.info.x11.window;
+  watched.display = info.info.x11.display;
   watched.display_name = display_name;
   watched.wake_event = SDL_RegisterEvents(1);
   if (watched.wake_event == static_cast<Uint32>(-1)) watched.wake_event = 0;

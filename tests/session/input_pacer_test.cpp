@@ -131,8 +131,10 @@ TEST(InputPacerTest, PollByPoll) {
        "Ka! M1@5,5! M0! K. M0."},
       {"key reads with no function 3 poll between: the driver's states do not hold the keys up",
        "press:2,2 key:a K K M", "K! Ka! M1@2,2!"},
-      {"closing: the close symbol pressed and let go in turn; what was queued is dropped", "key:a close K M M K M",
-       "K! M1@1,1! M0! K! M1@1,1!"},
+      {"closing: the close symbol pressed and let go in turn; what was queued is dropped; a wait that outlasts the "
+       "click gets Esc too",
+       "key:a close K M M K M", "K! M1@1,1! M0! K#27! M1@1,1!"},
+      {"closing in a wait that reads keys alone: Esc", "close K K K", "K! K#27! K#27!"},
       {"after closing nothing more is taken", "close move:3,3 press:3,3 key:a K M", "K! M1@1,1!"},
       {"closing while a button is held: let go first", "press:5,5 K M close M K M", "K! M1@5,5! M0@1,1! K! M1@1,1!"},
   };

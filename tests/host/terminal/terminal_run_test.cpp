@@ -657,6 +657,7 @@ TEST(TerminalRunTest, HangUpWithSighupIgnoredLeadsTheProgramOut) {
     bool mouse;
     std::string bytes;  // before the hang-up
     const char* shown = ".TXT";  // on the screen once they have acted
+    bool small = false;  // then the terminal made too small for the screen
   };
   const std::vector<Case> cases = {
       {"in the menu", true, ""},
@@ -665,6 +666,10 @@ TEST(TerminalRunTest, HangUpWithSighupIgnoredLeadsTheProgramOut) {
       {"in the viewer, no mouse", false, "\r"},
       {"in the help over the menu", true, "\x1bOP", "Hilfe"},
       {"in the help over the viewer, no mouse", false, "\r?", "Hilfe"},
+      {"in the search prompt", true, "\r/", "Suchen:"},
+      {"in the search prompt, a word begun, no mouse", false, "\r/Ze", "Suchen: Ze"},
+      {"behind the size notice", true, "", ".TXT", true},
+      {"behind the size notice over the search prompt", true, "\r/", "Suchen:", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -675,6 +680,10 @@ TEST(TerminalRunTest, HangUpWithSighupIgnoredLeadsTheProgramOut) {
     run.Send(c.bytes);
     if (!c.bytes.empty()) {
       ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains(c.shown); })) << run.screen.Picture();
+    }
+    if (c.small) {
+      run.Resize(70, 24);
+      ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Fenster ist zu klein"); })) << run.screen.Picture();
     }
     run.Drain();
     run.HangUp();

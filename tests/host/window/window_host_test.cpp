@@ -291,6 +291,7 @@ TEST_F(WindowHostTest, ClosingTheWindowLeavesAsTheCloseSymbolDoes) {
     const char* what;
     bool mouse;
     std::vector<Batch> batches;
+    const char* shown = "TXT";  // on the last screen before the close
   };
   Place zweiter = CellMiddle(5, 10);
   const std::vector<Case> cases = {
@@ -300,6 +301,10 @@ TEST_F(WindowHostTest, ClosingTheWindowLeavesAsTheCloseSymbolDoes) {
        {{Motion(zweiter.x, zweiter.y), Button(zweiter.x, zweiter.y, SDL_BUTTON_LEFT, true)}}},
       {"in the menu, no mouse", false, {}},
       {"in the viewer, no mouse", false, {Keys({SDL_SCANCODE_RETURN})}},
+      {"in the search prompt", true, {Keys({SDL_SCANCODE_RETURN}), {Text("/")}}},
+      {"in the search prompt, a word begun, no mouse", false, {Keys({SDL_SCANCODE_RETURN}), {Text("/")}, {Text("Z")}}},
+      {"in the help over the search prompt", true, {Keys({SDL_SCANCODE_RETURN}), {Text("/")}, Keys({SDL_SCANCODE_F1})},
+       "Hilfe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -311,7 +316,7 @@ TEST_F(WindowHostTest, ClosingTheWindowLeavesAsTheCloseSymbolDoes) {
     EXPECT_EQ(run.console, KleinTitle + "\n");
     ASSERT_EQ(run.screens.size(), c.batches.size() + 1);
     if (!c.batches.empty()) {
-      EXPECT_NE(run.screens.back().find("TXT"), std::string::npos) << run.screens.back();
+      EXPECT_NE(run.screens.back().find(c.shown), std::string::npos) << run.screens.back();
     }
   }
 }

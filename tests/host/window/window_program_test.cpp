@@ -237,10 +237,10 @@ class XServer {
     if (!number.empty()) display_ = ":" + number;
   }
   ~XServer() { End(); }
-  // Ends the server, as when the display a user sits at goes away.
-  void End() {
+  // Ends the server, as when the display a user sits at goes away; by SIGKILL, as when it dies.
+  void End(int signal_number = SIGTERM) {
     if (server_ && server_->Started() && !server_->Wait(0ms)) {
-      ::kill(server_->Pid(), SIGTERM);
+      ::kill(server_->Pid(), signal_number);
       server_->Wait(10s);
     }
   }
@@ -462,13 +462,14 @@ TEST(WindowProgramTest, EndsInItsOwnWordsWhenTheDisplayOrTheWindowGoes) {
   ASSERT_EQ(RunProgramOn(reference), 0);
   const std::string title = ConsoleText(reference.ConsoleTranscript());
 
-  enum class Way { DisplayEnds, WindowKilled, WindowDestroyed, ForcedHuge };
+  enum class Way { DisplayEnds, DisplayKilled, WindowKilled, WindowDestroyed, ForcedHuge };
   struct Case {
     Way way;
     const char* name;
   };
   const Case cases[] = {
       {Way::DisplayEnds, "the X server ends"},
+      {Way::DisplayKilled, "the X server killed"},
       {Way::WindowKilled, "xdotool windowkill"},
       {Way::WindowDestroyed, "XDestroyWindow from another client"},
       {Way::ForcedHuge, "resized to 32767 x 32767"},
@@ -488,6 +489,9 @@ TEST(WindowProgramTest, EndsInItsOwnWordsWhenTheDisplayOrTheWindowGoes) {
     switch (c.way) {
       case Way::DisplayEnds:
         server.End();
+        break;
+      case Way::DisplayKilled:
+        server.End(SIGKILL);
         break;
       case Way::WindowKilled:
         EXPECT_EQ(RunToEnd({*xdotool, "windowkill", id}, x11).status, 0);
@@ -513,7 +517,7 @@ TEST(WindowProgramTest, EndsInItsOwnWordsWhenTheDisplayOrTheWindowGoes) {
         break;
       }
     }
-    const bool display_gone = c.way == Way::DisplayEnds;
+    const bool display_gone = c.way == Way::DisplayEnds || c.way == Way::DisplayKilled;
     EXPECT_EQ(window.Wait(20s), display_gone ? 2 : 0);
     EXPECT_EQ(window.Out(), display_gone ? "" : title);
     const std::string lost = "magazin: Die Verbindung zur Anzeige " + server.Display() + " ist abgebrochen.\n";
