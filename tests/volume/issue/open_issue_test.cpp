@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "fake_machine.h"
+#include "platform/dos_names.h"
+#include "volume/formats/checksums.h"
 #include "tests/volume/tree_reading.h"
 #include "volume/memory_tree.h"
 #include "volume/sub_volume.h"
@@ -197,6 +199,74 @@ TEST_F(OpenIssueTest, AnArchiveInsideAnArchiveOpensOneLevelDeep) {
             "(status 2) " + third +
                 "/AUSSEN.ZIP/DISK/INNEN.ZIP liegt in einem Archiv in einem Archiv: magazin öffnet "
                 "Archive nur eine Ebene tief.");
+}
+
+// An LHA archive of level 0 headers, stored (-lh0-), as DOS LHA wrote them: names as their bytes.
+std::string StoredLha(const std::vector<std::pair<std::string, std::string>>& files) {
+  auto le = [](std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+  };
+  std::string archive;
+  for (const auto& [name, bytes] : files) {
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    std::string header = "-lh0-" + le(size, 4) + le(size, 4) + le(0, 4) + "\x20" + std::string(1, '\0') +
+                         static_cast<char>(name.size()) + name + le(Crc16(0, bytes.data(), bytes.size()), 2);
+    unsigned sum = 0;
+    for (char c : header) sum += static_cast<unsigned char>(c);
+    archive += static_cast<char>(header.size()) + std::string(1, static_cast<char>(sum & 0xFF)) + header + bytes;
+  }
+  return archive + std::string(1, '\0');
+}
+
+// An issue whose article has a name beyond ASCII, packed by every tool at hand: the article is
+// listed under a name (never dropped) and found and read by its DOS name in code page 437.
+TEST(OpenIssueNamesTest, BoersePacksAndOpensInEveryFormat) {
+  const std::string utf8 = "B\xC3\x96RSE.TXT";  // as a Linux file system has it today
+  const std::string cp437 = "B\x99RSE.TXT";      // as DOS wrote it, and as the contents file names it
+  const struct {
+    const char* format;
+    const char* tool;
+    const std::string& name_on_disk;
+    const char* pack;  // packs HEFT into A
+  } cases[] = {
+      {"ZIP", "zip", utf8, "zip -q -r A HEFT && mv A.zip A"},
+      {"ZIP deflated by 7-Zip", "7z", utf8, "7z a -tzip A.zip HEFT && mv A.zip A"},
+      {"ZIP bzip2 by 7-Zip", "7z", utf8, "7z a -tzip -mm=BZip2 A.zip HEFT && mv A.zip A"},
+      {"ZIP LZMA by 7-Zip", "7z", utf8, "7z a -tzip -mm=LZMA A.zip HEFT && mv A.zip A"},
+      {"7z", "7z", utf8, "7z a -t7z A.7z HEFT && mv A.7z A"},
+      {"ARJ", "arj", cp437, "arj a -r A.arj HEFT && mv A.arj A"},
+      {"LHA as DOS wrote it", "true", cp437, ""},
+      {"tar", "tar", utf8, "tar cf A HEFT"},
+      {"tar.xz", "xz", utf8, "tar cJf A HEFT"},
+      {"ISO 9660 with Joliet and Rock Ridge", "xorriso", utf8, "xorriso -as mkisofs -quiet -J -R -o A HEFT"},
+      {"CAB", "gcab", utf8, "gcab -c A HEFT/*"},
+      {"FAT", "mformat", utf8, "mformat -i A -C -f 1440 :: && mcopy -i A -s HEFT ::"},
+  };
+  const std::string text = "Die Kurse steigen.\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    if (LacksTools({c.tool})) continue;
+    TempDirectory work;
+    CopyIssue(work.Path() / "HEFT");
+    work.Write("HEFT/" + c.name_on_disk, text);
+    if (*c.pack != '\0') {
+      ASSERT_TRUE(ShellIn(work.Path(), std::string("LC_ALL=C.UTF-8 ") + c.pack));
+    } else {
+      work.Write("A", StoredLha({{"HEFT\\MAGAZIN.INI", FileBytes(fs::path(Klein) / "MAGAZIN.INI")},
+                                 {"HEFT\\" + cp437, text}}));
+    }
+    auto opened = OpenIssuePath((work.Path() / "A").string(), ContentsNames);
+    ASSERT_TRUE(std::holds_alternative<OpenedIssue>(opened)) << std::get<IssuePathFailure>(opened).message;
+    OpenedIssue& issue = std::get<OpenedIssue>(opened);
+    const std::string names = Names(*issue.drive);
+    EXPECT_NE(names.find("RSE.TXT"), std::string::npos) << names;
+    DosNames dos(*issue.drive);
+    const std::optional<VolumePath> found = dos.Resolve(cp437);
+    ASSERT_TRUE(found.has_value()) << names;
+    EXPECT_EQ(ReadAll(*issue.drive, *found), text);
+  }
 }
 
 TEST(SubVolumeTest, ADirectoryBecomesTheRootAndNothingLeadsAboveIt) {
