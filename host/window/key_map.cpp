@@ -89,6 +89,24 @@ bool TogglesFullscreen(SDL_Scancode scancode, Uint16 modifiers) {
   return (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER) && (modifiers & KMOD_ALT) != 0;
 }
 
+std::optional<int> ZoomStep(SDL_Keycode key, Uint16 modifiers) {
+  if ((modifiers & KMOD_CTRL) == 0 || (modifiers & KMOD_ALT) != 0) return std::nullopt;
+  switch (key) {
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS:
+    case SDLK_EQUALS:
+      return 1;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      return -1;
+    case SDLK_0:
+    case SDLK_KP_0:
+      return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::vector<KeyRead> KeysFromText(std::string_view utf8) {
   std::vector<KeyRead> keys;
   const auto& codes = Cp437Codes();

@@ -19,6 +19,10 @@ std::optional<KeyRead> KeyFromKeyDown(SDL_Scancode scancode, Uint16 modifiers);
 // Alt+Enter and F11 switch the window between fullscreen and windowed; the program never sees them.
 bool TogglesFullscreen(SDL_Scancode scancode, Uint16 modifiers);
 
+// Ctrl+Plus, Ctrl+Minus and Ctrl+0 (on the main keys or the keypad; Ctrl+= as Plus, where the
+// plus is shifted) zoom the window: 1, -1, 0 for back to the first size. The program never sees them.
+std::optional<int> ZoomStep(SDL_Keycode key, Uint16 modifiers);
+
 // The key reads of typed text (UTF-8): one per character that code page 437 has, printable ones
 // only; any other character is dropped.
 std::vector<KeyRead> KeysFromText(std::string_view utf8);

@@ -65,11 +65,39 @@ Size CappedWindowSize(Size window, Size pixels) {
   return {capped(window.w, pixels.w), capped(window.h, pixels.h)};
 }
 
-Size StartWindowSize(Size usable, bool aspect) {
-  const Size twice = aspect ? Size{(4 * 2 * PictureHeight + 1) / 3, 2 * PictureHeight}
-                            : Size{2 * PictureWidth, 2 * PictureHeight};
-  if (usable.w >= twice.w && usable.h >= twice.h) return twice;
-  return aspect ? Size{PictureWidth, (3 * PictureWidth + 2) / 4} : Size{PictureWidth, PictureHeight};
+Size WindowSizeAt(int factor, bool aspect) {
+  factor = std::max(1, factor);
+  if (!aspect) return {PictureWidth * factor, PictureHeight * factor};
+  if (factor == 1) return {PictureWidth, (3 * PictureWidth + 2) / 4};
+  return {(4 * factor * PictureHeight + 1) / 3, factor * PictureHeight};
+}
+
+int FactorFitting(Size room, bool aspect) {
+  // No larger than the drawable may be, whatever the room.
+  room = {std::min(room.w, MaxDrawableSide), std::min(room.h, MaxDrawableSide)};
+  int factor = 1;
+  while (true) {
+    const Size next = WindowSizeAt(factor + 1, aspect);
+    if (next.w > room.w || next.h > room.h) return factor;
+    ++factor;
+  }
+}
+
+int StartFactor(Size usable, bool aspect) {
+  return FactorFitting({usable.w * 4 / 5, usable.h * 4 / 5}, aspect);
+}
+
+int ZoomedFactor(Size window, int step, Size usable, bool aspect) {
+  if (step == 0) return StartFactor(usable, aspect);
+  // A display that does not tell its size bounds the window only by what it may draw.
+  if (usable.w <= 0 || usable.h <= 0) usable = {MaxDrawableSide, MaxDrawableSide};
+  const int now = FactorFitting(window, aspect);
+  // A window that holds exactly its factor's size zooms from it; one dragged larger than it, from
+  // the size it shows (Minus goes to that, Plus past it).
+  const Size exact = WindowSizeAt(now, aspect);
+  const bool at_size = exact.w == window.w && exact.h == window.h;
+  const int target = step > 0 ? now + 1 : (at_size ? now - 1 : now);
+  return std::clamp(target, 1, std::max(FactorFitting(usable, aspect), 1));
 }
 
 }  // namespace magazin

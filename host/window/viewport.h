@@ -41,8 +41,21 @@ inline constexpr int MaxDrawableSide = 8192;
 // `pixels`, at which no side of the drawable passes MaxDrawableSide; `window` where it fits.
 Size CappedWindowSize(Size window, Size pixels);
 
-// The window's first size: twice the picture where the usable part of the display has room,
-// else once; 4:3 as a VGA monitor shows it with `aspect`.
-Size StartWindowSize(Size usable, bool aspect);
+// The window's size at a whole factor (from 1): the picture `factor` times, or with `aspect`
+// 4:3 as a VGA monitor shows it, `factor` times its 400 lines high (at 1, 720 x 540, so that no
+// column is lost). At 1 it is also the smallest the window may be.
+Size WindowSizeAt(int factor, bool aspect);
+
+// The largest factor at which the window fits into `room`, at least 1.
+int FactorFitting(Size room, bool aspect);
+
+// The window's first factor: the largest at which it fits into 80 % of the usable part of the
+// display (a window that fills the display hides what else is on it), at least 1.
+int StartFactor(Size usable, bool aspect);
+
+// The factor Ctrl+Plus (`step` 1) or Ctrl+Minus (-1) goes to from a window now `window` big: one
+// past the largest whole factor the window holds, down to 1 and up to the largest that fits the
+// usable display; Ctrl+0 (`step` 0) goes back to the first factor.
+int ZoomedFactor(Size window, int step, Size usable, bool aspect);
 
 }  // namespace magazin

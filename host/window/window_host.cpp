@@ -1,6 +1,7 @@
 // The window host: the screen's picture in an SDL window, its keys and mouse into the machine.
 #include "host/window/window_host.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -70,11 +71,13 @@ std::string WindowHost::Create() {
 
   Size usable{};
   if (SDL_Rect bounds{}; SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = {bounds.w, bounds.h};
-  const Size size = StartWindowSize(usable, options_.aspect);
+  const Size size = WindowSizeAt(StartFactor(usable, options_.aspect), options_.aspect);
   window_ = SDL_CreateWindow("magazin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) return NoWindow + ("Auf der Anzeige " + display_name_ + " lässt sich kein Fenster öffnen.");
-  const Size smallest = StartWindowSize({}, options_.aspect);
+  // Smaller, the picture would be shrunk by a broken factor; where no window manager keeps to
+  // it, KeepWithinCap grows the window back.
+  const Size smallest = WindowSizeAt(1, options_.aspect);
   SDL_SetWindowMinimumSize(window_, smallest.w, smallest.h);
   // For the window managers that keep to it; where none does, KeepWithinCap shrinks it back.
   SDL_SetWindowMaximumSize(window_, MaxDrawableSide, MaxDrawableSide);
@@ -180,14 +183,23 @@ void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
       break;
     case SDL_KEYDOWN: {
       const SDL_Keysym& key = event.key.keysym;
+      zoom_text_ = false;
       if (TogglesFullscreen(key.scancode, key.mod)) {
         if (event.key.repeat == 0) ToggleFullscreen();
+      } else if (const std::optional<int> step = ZoomStep(key.sym, key.mod)) {
+        Zoom(*step);
+        // The text the same key brings ("+", "-", "0") is not typed.
+        zoom_text_ = true;
       } else if (auto read = KeyFromKeyDown(key.scancode, key.mod)) {
         input_.AddKey(*read);
       }
       break;
     }
     case SDL_TEXTINPUT:
+      if (zoom_text_) {
+        zoom_text_ = false;
+        break;
+      }
       for (KeyRead& read : KeysFromText(event.text.text)) input_.AddKey(std::move(read));
       break;
     case SDL_MOUSEMOTION:
@@ -265,7 +277,11 @@ void WindowHost::Present(Machine& machine) {
   Draw();
   last_frame_ms_ = SDL_GetTicks64();
   if (options_.frames_presented != nullptr) ++*options_.frames_presented;
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) SDL_ShowWindow(window_);
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) {
+    SDL_ShowWindow(window_);
+    // SDL's X11 driver puts only the place into the size hints it sets on showing the window.
+    SetSizeHints(window_, WindowSizeAt(1, options_.aspect), {MaxDrawableSide, MaxDrawableSide});
+  }
 }
 
 void WindowHost::Upload(const PixelRows& rows) {
@@ -321,6 +337,21 @@ void WindowHost::UpdateTitle(const Machine& machine) {
   if (title == title_) return;
   title_ = title;
   SDL_SetWindowTitle(window_, title_.c_str());
+  SetLegacyTitle(window_, title_);
+}
+
+void WindowHost::Zoom(int step) {
+  // Full screen has the display's size, not a factor's.
+  if (own_fullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0) SDL_RestoreWindow(window_);
+  Size window, usable;
+  SDL_GetWindowSize(window_, &window.w, &window.h);
+  if (SDL_Rect bounds{}; SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &bounds) == 0) {
+    usable = {bounds.w, bounds.h};
+  }
+  const Size size = WindowSizeAt(ZoomedFactor(window, step, usable, options_.aspect), options_.aspect);
+  SDL_SetWindowSize(window_, size.w, size.h);
+  redraw_ = true;
 }
 
 void WindowHost::ToggleFullscreen() {
@@ -369,7 +400,11 @@ void WindowHost::KeepWithinCap() {
   Size window, pixels;
   SDL_GetWindowSize(window_, &window.w, &window.h);
   SDL_GetWindowSizeInPixels(window_, &pixels.w, &pixels.h);
-  const Size capped = CappedWindowSize(window, pixels);
+  Size capped = CappedWindowSize(window, pixels);
+  if (!own_fullscreen_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+    const Size smallest = WindowSizeAt(1, options_.aspect);
+    capped = {std::max(capped.w, smallest.w), std::max(capped.h, smallest.h)};
+  }
   // Before the next frame: the renderer makes its buffers as big as the window is then.
   if (capped.w != window.w || capped.h != window.h) SDL_SetWindowSize(window_, capped.w, capped.h);
 }

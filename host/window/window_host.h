@@ -71,9 +71,12 @@ class WindowHost : public SessionHost {
   void Draw();
   void UpdateTitle(const Machine& machine);
   void ToggleFullscreen();
+  // Ctrl+Plus, Ctrl+Minus, Ctrl+0: the window at the next whole factor up or down, or the first.
+  void Zoom(int step);
   // Ends the run when the display went away, leads the program out when the window did.
   void TakeLoss();
-  // Shrinks a window grown past what its drawable may be.
+  // Shrinks a window grown past what its drawable may be, and grows one made smaller than the
+  // picture once.
   void KeepWithinCap();
   // Hands the program what arrived since; whether anything had.
   bool TakeArrived(Machine& machine);
@@ -101,6 +104,7 @@ class WindowHost : public SessionHost {
   // act on SDL's own; the place and size to go back to.
   bool own_fullscreen_ = false;
   SDL_Rect windowed_{};
+  bool zoom_text_ = false;  // a zoom key went down: the text it brings is not typed
 
   LiveInput input_;
   std::uint16_t held_buttons_ = 0;  // as the window reported them, wherever pressed

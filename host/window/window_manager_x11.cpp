@@ -1,9 +1,11 @@
-// Whether a window manager looks after the window, asked of the X server; built where Xlib is.
+// Whether a window manager looks after the window, asked of the X server, and the window's size
+// hints and legacy title set on it; built where Xlib is.
 #include "host/window/window_manager.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace magazin {
 
@@ -24,6 +26,34 @@ bool HasWindowManager(SDL_Window* window) {
   const bool named = status == Success && type == XA_WINDOW && format == 32 && count == 1;
   if (data != nullptr) XFree(data);
   return named;
+}
+
+void SetSizeHints(SDL_Window* window, Size smallest, Size largest) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  long supplied = 0;
+  if (XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied) == 0) hints->flags = 0;
+  hints->min_width = smallest.w;
+  hints->min_height = smallest.h;
+  hints->max_width = largest.w;
+  hints->max_height = largest.h;
+  hints->flags |= PMinSize | PMaxSize;
+  XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
+  XFree(hints);
+  XFlush(info.info.x11.display);
+}
+
+void SetLegacyTitle(SDL_Window* window, std::string_view utf8) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  const std::string latin1 = Latin1Title(utf8);
+  XChangeProperty(info.info.x11.display, info.info.x11.window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
+  XFlush(info.info.x11.display);
 }
 
 }  // namespace magazin

@@ -69,6 +69,27 @@ TEST(KeyMapTest, AltEnterAndF11SwitchFullscreen) {
   EXPECT_FALSE(TogglesFullscreen(SDL_SCANCODE_F10, KMOD_ALT));
 }
 
+// Ctrl with plus, minus or nought zooms, on the main keys and the keypad; without Ctrl, or with
+// Alt (AltGr as well) too, they are keys for the program.
+TEST(KeyMapTest, CtrlPlusMinusAndNoughtZoom) {
+  struct Case {
+    SDL_Keycode key;
+    Uint16 modifiers;
+    std::optional<int> step;
+  };
+  const Case cases[] = {
+      {SDLK_PLUS, KMOD_LCTRL, 1},   {SDLK_KP_PLUS, KMOD_RCTRL | KMOD_NUM, 1},
+      {SDLK_EQUALS, KMOD_LCTRL | KMOD_LSHIFT, 1},
+      {SDLK_MINUS, KMOD_LCTRL, -1}, {SDLK_KP_MINUS, KMOD_LCTRL, -1},
+      {SDLK_0, KMOD_LCTRL, 0},      {SDLK_KP_0, KMOD_RCTRL, 0},
+      {SDLK_PLUS, 0, std::nullopt}, {SDLK_MINUS, KMOD_LSHIFT, std::nullopt},
+      {SDLK_0, KMOD_LCTRL | KMOD_RALT, std::nullopt}, {SDLK_1, KMOD_LCTRL, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ZoomStep(c.key, c.modifiers), c.step) << SDL_GetKeyName(c.key) << " with modifiers " << c.modifiers;
+  }
+}
+
 TEST(KeyMapTest, TextAsCodePage437) {
   struct Case {
     std::string text;

@@ -112,21 +112,51 @@ TEST(ViewportTest, CellsFollowTheCharacterHeightAndTheFourToThreeRectangle) {
   EXPECT_EQ(CellAt(1253, 799, {1440, 800}, {1440, 800}, aspect, 14), std::nullopt);
 }
 
-TEST(ViewportTest, WindowStartsTwiceAsLargeWhereTheDisplayHasRoom) {
+// The first size is the largest whole factor that fits 80 % of the usable display; never
+// smaller than once.
+TEST(ViewportTest, WindowStartsAtTheLargestFactorThatFitsMostOfTheDisplay) {
   struct Case {
     Size usable;
     bool aspect;
     Size expected;
   };
   const Case cases[] = {
-      {{1920, 1050}, false, {1440, 800}}, {{1440, 800}, false, {1440, 800}}, {{1439, 800}, false, {720, 400}},
-      {{1440, 799}, false, {720, 400}},   {{0, 0}, false, {720, 400}},       {{1920, 1050}, true, {1067, 800}},
-      {{1366, 768}, true, {720, 540}},    {{0, 0}, true, {720, 540}},
+      {{1920, 1050}, false, {1440, 800}}, {{1800, 1000}, false, {1440, 800}}, {{1799, 1000}, false, {720, 400}},
+      {{1800, 999}, false, {720, 400}},   {{3840, 2160}, false, {2880, 1600}}, {{7680, 4320}, false, {5760, 3200}},
+      {{1366, 768}, false, {720, 400}},   {{640, 480}, false, {720, 400}},     {{0, 0}, false, {720, 400}},
+      {{1920, 1050}, true, {1067, 800}},  {{3840, 2160}, true, {2133, 1600}}, {{1366, 768}, true, {720, 540}},
+      {{0, 0}, true, {720, 540}},         {{20000, 20000}, false, {7920, 4400}},
   };
   for (const Case& c : cases) {
-    Size size = StartWindowSize(c.usable, c.aspect);
+    const Size size = WindowSizeAt(StartFactor(c.usable, c.aspect), c.aspect);
     EXPECT_EQ(size.w, c.expected.w) << c.usable.w << "x" << c.usable.h << (c.aspect ? " 4:3" : "");
     EXPECT_EQ(size.h, c.expected.h) << c.usable.w << "x" << c.usable.h << (c.aspect ? " 4:3" : "");
+  }
+}
+
+// Ctrl+Plus and Ctrl+Minus step from the factor the window holds, between once and the largest
+// that fits the display; Ctrl+0 goes back to the first factor.
+TEST(ViewportTest, ZoomStepsByWholeFactorsWithinTheDisplay) {
+  struct Case {
+    Size window;
+    int step;
+    Size usable;
+    bool aspect;
+    int expected;
+  };
+  const Case cases[] = {
+      {{1440, 800}, 1, {3840, 2160}, false, 3},  {{1440, 800}, -1, {3840, 2160}, false, 1},
+      {{720, 400}, -1, {3840, 2160}, false, 1},  {{3600, 2000}, 1, {3840, 2160}, false, 5},
+      {{3600, 2000}, 1, {3600, 2000}, false, 5}, {{3600, 2000}, 1, {3599, 2000}, false, 4},
+      {{1500, 900}, -1, {3840, 2160}, false, 2},  // dragged past twice: Minus goes to twice
+      {{1500, 900}, 1, {3840, 2160}, false, 3},   {{1000, 1000}, 0, {3840, 2160}, false, 4},
+      {{720, 400}, 1, {0, 0}, false, 2},          {{1067, 800}, 1, {3840, 2160}, true, 3},
+      {{1067, 800}, -1, {3840, 2160}, true, 1},   {{720, 540}, 1, {1366, 768}, true, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ZoomedFactor(c.window, c.step, c.usable, c.aspect), c.expected)
+        << c.window.w << "x" << c.window.h << " step " << c.step << " on " << c.usable.w << "x" << c.usable.h
+        << (c.aspect ? " 4:3" : "");
   }
 }
 

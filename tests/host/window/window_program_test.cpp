@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/headless/events.h"
+#include "host/window/window_manager.h"
 #include "host/headless/headless_host.h"
 #include "session/screen_text.h"
 #include "session/session.h"
@@ -323,6 +324,37 @@ Picture HeadlessPicture(const std::string& events) {
   return picture;
 }
 
+// xdotool on one display: what it printed, a failed call failing the test.
+struct XDoTool {
+  std::string path;
+  std::vector<std::string> environment;
+  std::string operator()(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), path);
+    Finished run = RunToEnd(arguments, environment);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  }
+  // The window of the process once it is mapped, which is after the program's first picture;
+  // empty after 20 s without.
+  std::string MappedWindowOf(pid_t pid) const {
+    Finished found = RunToEnd(
+        {"/usr/bin/timeout", "20", path, "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)},
+        environment);
+    EXPECT_EQ(found.status, 0) << found.err;
+    return found.status == 0 ? found.out.substr(0, found.out.find('\n')) : "";
+  }
+  // Waits at most 10 s for the window's geometry to hold `expected`; the geometry seen last.
+  std::string GeometryBecomes(const std::string& id, const std::string& expected) const {
+    std::string geometry;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+      geometry = (*this)({"getwindowgeometry", id});
+      if (geometry.find(expected) != std::string::npos) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return geometry;
+  }
+};
+
 // A client of the X server that reads a window's pixels back.
 class XClient {
  public:
@@ -337,6 +369,40 @@ class XClient {
   void Destroy(unsigned long window) {
     XDestroyWindow(display_, window);
     XSync(display_, False);
+  }
+  // Waits at most 10 s for the window to show the picture; empty on time, else what differed last.
+  std::string Shows(unsigned long window, const Picture& picture, int width, int height, int left, int top) {
+    std::string difference;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+      difference = Difference(window, picture, width, height, left, top);
+      if (difference.empty()) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return difference;
+  }
+  // The type and the bytes of a property of the window; an empty type where it has none.
+  std::pair<std::string, std::string> Property(unsigned long window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::pair<std::string, std::string> property;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, 1024, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        type != None) {
+      char* type_name = XGetAtomName(display_, type);
+      property = {type_name, std::string(reinterpret_cast<char*>(data), count)};
+      XFree(type_name);
+    }
+    if (data != nullptr) XFree(data);
+    return property;
+  }
+  // The smallest size the window asks the window manager for; 0 x 0 where it asks none.
+  std::pair<int, int> MinimumSize(unsigned long window) {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display_, window, &hints, &supplied) == 0 || (hints.flags & PMinSize) == 0) return {0, 0};
+    return {hints.min_width, hints.min_height};
   }
 
   // Empty when the window shows `picture` twice its size from (left, top) and black around it;
@@ -376,39 +442,18 @@ TEST(WindowProgramTest, TheWheelScrollsAndFullScreenCoversTheDisplayWithoutAWind
   ASSERT_TRUE(client.Connected());
   const std::vector<std::string> x11 = {"DISPLAY=" + server.Display(), "WAYLAND_DISPLAY=magazin-nirgends",
                                         "SDL_VIDEODRIVER", WithoutLeakCheck()};
-  auto xdo = [&](std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), *xdotool);
-    Finished run = RunToEnd(arguments, x11);
-    EXPECT_EQ(run.status, 0) << run.err;
-    return run.out;
-  };
-  // Waits for the window to show the picture; empty on time, else what differed last.
+  const XDoTool xdo{*xdotool, x11};
   auto shows = [&](unsigned long window, const Picture& picture, int width, int height, int left, int top) {
-    std::string difference;
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-      difference = client.Difference(window, picture, width, height, left, top);
-      if (difference.empty()) break;
-      std::this_thread::sleep_for(50ms);
-    }
-    return difference;
+    return client.Shows(window, picture, width, height, left, top);
   };
   auto geometry_becomes = [&](const std::string& id, const std::string& expected) {
-    std::string geometry;
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-      geometry = xdo({"getwindowgeometry", id});
-      if (geometry.find(expected) != std::string::npos) break;
-      std::this_thread::sleep_for(50ms);
-    }
-    return geometry;
+    return xdo.GeometryBecomes(id, expected);
   };
 
   Child window({MAGAZIN_WINDOW_PROGRAM, Heft}, Environment(x11));
   ASSERT_TRUE(window.Started());
-  Finished found = RunToEnd(
-      {"/usr/bin/timeout", "20", *xdotool, "search", "--sync", "--onlyvisible", "--pid", std::to_string(window.Pid())},
-      x11);
-  ASSERT_EQ(found.status, 0) << found.err;
-  const std::string id = found.out.substr(0, found.out.find('\n'));
+  const std::string id = xdo.MappedWindowOf(window.Pid());
+  ASSERT_FALSE(id.empty());
   const unsigned long x_window = std::stoul(id);
 
   // The pointer to row 10, column 40; the first article opened.
@@ -442,6 +487,63 @@ TEST(WindowProgramTest, TheWheelScrollsAndFullScreenCoversTheDisplayWithoutAWind
   const std::string back = geometry_becomes(id, "Geometry: 1440x800");
   EXPECT_NE(back.find("Geometry: 1440x800"), std::string::npos) << back;
   EXPECT_EQ(shows(x_window, scrolled, 1440, 800, 0, 0), "");
+
+  ::kill(window.Pid(), SIGTERM);
+  EXPECT_EQ(window.Wait(20s), 0);
+  EXPECT_EQ(window.Err(), "");
+}
+
+// The window asks for no less than the picture once and grows back to it where no window manager
+// keeps to that; Ctrl+Plus, Ctrl+Minus and Ctrl+0 zoom by whole factors within the display, and
+// the text those keys bring is not typed (here into the article's search prompt); WM_NAME is the
+// title in Latin-1, _NET_WM_NAME in UTF-8.
+TEST(WindowProgramTest, ZoomsByWholeFactorsKeepsToItsSmallestSizeAndNamesItselfInLatin1) {
+  if (LacksTools({"Xvfb", "xdotool"})) return;
+  const std::optional<std::string> xdotool = FindTool("xdotool");
+  XServer server;
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  XClient client(server.Display());
+  ASSERT_TRUE(client.Connected());
+  const std::vector<std::string> x11 = {"DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", WithoutLeakCheck()};
+  const XDoTool xdo{*xdotool, x11};
+
+  Child window({MAGAZIN_WINDOW_PROGRAM, Heft}, Environment(x11));
+  ASSERT_TRUE(window.Started());
+  const std::string id = xdo.MappedWindowOf(window.Pid());
+  ASSERT_FALSE(id.empty());
+  const unsigned long x_window = std::stoul(id);
+
+  EXPECT_EQ(client.MinimumSize(x_window), (std::pair{720, 400}));
+  const std::pair<std::string, std::string> net_name = client.Property(x_window, "_NET_WM_NAME");
+  EXPECT_EQ(net_name.first, "UTF8_STRING");
+  ASSERT_NE(net_name.second.find("für Tüftler"), std::string::npos) << net_name.second;
+  EXPECT_EQ(client.Property(x_window, "WM_NAME"), (std::pair<std::string, std::string>{"STRING", Latin1Title(net_name.second)}));
+
+  // 80 % of 1920 x 1080 holds the picture twice; three times would not fit the display.
+  EXPECT_NE(xdo.GeometryBecomes(id, "Geometry: 1440x800").find("Geometry: 1440x800"), std::string::npos);
+  xdo({"mousemove", "--window", id, std::to_string(18 * 39 + 9), std::to_string(28 * 9 + 14)});
+  xdo({"windowfocus", "--sync", id});
+  xdo({"key", "Return", "slash"});
+  const struct {
+    const char* keys;
+    const char* geometry;
+  } steps[] = {
+      {"ctrl+minus", "Geometry: 720x400"}, {"ctrl+minus", "Geometry: 720x400"}, {"ctrl+plus", "Geometry: 1440x800"},
+      {"ctrl+plus", "Geometry: 1440x800"}, {"ctrl+KP_Subtract", "Geometry: 720x400"}, {"ctrl+0", "Geometry: 1440x800"},
+  };
+  for (const auto& step : steps) {
+    xdo({"key", step.keys});
+    const std::string geometry = xdo.GeometryBecomes(id, step.geometry);
+    EXPECT_NE(geometry.find(step.geometry), std::string::npos) << step.keys << ": " << geometry;
+  }
+  EXPECT_EQ(client.Shows(x_window, HeadlessPicture("move:10,40 Enter /"), 1440, 800, 0, 0), "")
+      << "the search prompt took a zoom key's text";
+  xdo({"key", "Escape"});
+
+  // Made smaller than the picture from outside, with no window manager to keep to the hints.
+  xdo({"windowsize", id, "500", "300"});
+  const std::string grown = xdo.GeometryBecomes(id, "Geometry: 720x400");
+  EXPECT_NE(grown.find("Geometry: 720x400"), std::string::npos) << grown;
 
   ::kill(window.Pid(), SIGTERM);
   EXPECT_EQ(window.Wait(20s), 0);
