@@ -332,6 +332,9 @@ int OutputFile::CommitReplace() {
   if (closed != 0) return errno;
   if (!committed_ && ::rename(temporary_.c_str(), destination_.c_str()) != 0) return errno;
   committed_ = true;
+  // The hidden name is gone with the rename: no signal is to remove what now stands there.
+  if (!temporary_.empty()) DropNamed(SlotOf(temporary_));
+  temporary_.clear();
   // The rename itself reaches the disk with the directory; the file is whole either way.
   const int directory_fd = ::open(DirectoryOf(destination_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory_fd >= 0) {

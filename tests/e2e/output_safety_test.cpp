@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -349,39 +350,67 @@ TEST(OutputSafetyTest, AnExportKilledWhileWritingLeavesNothing) {
     for (int i = 1; i <= 100; ++i) fs::create_hard_link(article, shelf.Path() / folder / ("A" + std::to_string(i) + ".TXT"));
   }
   fs::remove(article);
-  TempDirectory out;
-  out.Write("seite.html", "alt\n");
-  const std::map<std::string, std::string> before = Tree(out.Path());
-  const std::string target = (out.Path() / "seite.html").string();
-
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    ::execl(MAGAZIN_PROGRAM, MAGAZIN_PROGRAM, "--export-html", target.c_str(), shelf.Path().c_str(), nullptr);
-    ::_exit(127);
-  }
-  // Killed once its new file holds some of the page: a descriptor of the run's on a file in the
-  // output's directory other than the old one.
-  bool writing = false;
-  for (int wait = 0; wait < 2000 && !writing; ++wait) {
-    std::error_code error;
-    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-      struct stat info {};
-      const std::string shown = fs::read_symlink(fd.path(), error).string();
-      if (shown.starts_with(out.Path().string()) && ::stat(fd.path().c_str(), &info) == 0 && info.st_size > 0) {
-        writing = true;
-      }
+  // Without /proc (a mount namespace of its own, where the system allows one) the new file
+  // cannot be given a name later: it has a hidden one, which a catchable signal removes.
+  const bool namespaces = std::system("unshare -m sh -c 'umount -l /proc' >/dev/null 2>&1") == 0;
+  const struct {
+    const char* what;
+    bool without_proc;
+    int signal_number;
+  } cases[] = {
+      {"SIGKILL", false, SIGKILL},
+      {"SIGTERM, no nameless file", true, SIGTERM},
+      {"SIGINT, no nameless file", true, SIGINT},
+      {"SIGHUP, no nameless file", true, SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.without_proc && !namespaces) {
+      std::cout << "übersprungen: " << c.what << " (unshare -m geht hier nicht)\n";
+      continue;
     }
-    if (!writing) ::usleep(1000);
+    TempDirectory out;
+    out.Write("seite.html", "alt\n");
+    const std::map<std::string, std::string> before = Tree(out.Path());
+    const std::string target = (out.Path() / "seite.html").string();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      if (c.without_proc) {
+        // unshare and sh each run the next in their own place: the pid stays the program's.
+        ::execl("/usr/bin/unshare", "unshare", "-m", "sh", "-c",
+                "umount -l /proc && exec \"$0\" --export-html \"$1\" \"$2\"", MAGAZIN_PROGRAM, target.c_str(),
+                shelf.Path().c_str(), nullptr);
+      } else {
+        ::execl(MAGAZIN_PROGRAM, MAGAZIN_PROGRAM, "--export-html", target.c_str(), shelf.Path().c_str(), nullptr);
+      }
+      ::_exit(127);
+    }
+    // Ended once its new file holds some of the page: a descriptor of the run's on a file in
+    // the output's directory.
+    bool writing = false;
+    for (int wait = 0; wait < 5000 && !writing; ++wait) {
+      std::error_code error;
+      for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        struct stat info {};
+        const std::string shown = fs::read_symlink(fd.path(), error).string();
+        if (shown.starts_with(out.Path().string()) && ::stat(fd.path().c_str(), &info) == 0 && info.st_size > 0) {
+          writing = true;
+        }
+      }
+      if (!writing) ::usleep(1000);
+    }
+    ::kill(pid, c.signal_number);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(writing) << "die Ausgabe wurde nie geschrieben";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "der Lauf endete nicht durch das Signal: " << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    EXPECT_EQ(Tree(out.Path()), before);
   }
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(writing) << "die Ausgabe wurde nie geschrieben";
-  ASSERT_TRUE(WIFSIGNALED(status)) << "der Lauf endete vor dem Signal";
-  EXPECT_EQ(Tree(out.Path()), before);
 }
 
 }  // namespace
