@@ -131,6 +131,8 @@
         showMessage(byOutsideName(text), 'Noch einmal lesen');
       } else {
         setState('error');
+        // The screen's title row holds the error's own text, cut to the row: the tab says what happened.
+        document.title = 'Fehler – magazin';
         showMessage(byOutsideName(errors.trim() || consoleText.trim() || 'Das Heft konnte nicht gelesen werden.'),
           'Noch einmal versuchen');
       }
@@ -413,68 +415,288 @@
   function fail(text) {
     running = false;
     setState('error');
+    document.title = 'Fehler – magazin';
     showMessage(text, 'Noch einmal versuchen');
+  }
+
+  // What the user chose last: a download or copy that a later choice overtook is dropped.
+  let choice = 0;
+  let readerStarted;
+  const readerReady = new Promise((resolve) => { readerStarted = resolve; });
+
+  // What the page says while it loads: the reader's bytes and the issue's, fetched side by side.
+  const loadingLine = document.getElementById('loading');
+  const loads_ = { reader: null, issue: null };  // [got, total] in bytes, total 0 when unknown
+  function sizeText(bytes) {
+    return bytes >= 1048576 ? (bytes / 1048576).toFixed(1).replace('.', ',') + ' MB'
+      : Math.ceil(bytes / 1024) + ' KB';
+  }
+  function showLoading() {
+    const parts = [];
+    for (const [what, load] of [['der Leser', loads_.reader], ['das Heft', loads_.issue]]) {
+      if (load === null) continue;
+      const [got, total] = load;
+      parts.push(total > 0 ? `${what} ${sizeText(got)} von ${sizeText(total)}` : `${what} ${sizeText(got)}`);
+    }
+    loadingLine.textContent = parts.length > 0 ? 'Lädt: ' + parts.join(', ') + ' …' : '';
+    loadingLine.hidden = parts.length === 0;
+  }
+
+  // The response's body as it arrives, its bytes counted into loads_[what].
+  function counted(response, what) {
+    const total = Number(response.headers.get('content-length')) || 0;
+    loads_[what] = [0, total];
+    showLoading();
+    if (!response.body) return response;
+    const source = response.body.getReader();
+    const body = new ReadableStream({
+      async pull(controller) {
+        const { done, value } = await source.read();
+        if (done) {
+          loads_[what] = null;
+          showLoading();
+          controller.close();
+          return;
+        }
+        loads_[what][0] += value.length;
+        showLoading();
+        controller.enqueue(value);
+      },
+      cancel(reason) { return source.cancel(reason); },
+    });
+    return new Response(body, { status: response.status, headers: response.headers });
+  }
+
+  // A reader that cannot start says why, and offers nothing it cannot do.
+  class StartFailure extends Error {}
+  function failStart(text) {
+    running = false;
+    setState('error');
+    loads_.reader = loads_.issue = null;
+    showLoading();
+    document.title = 'Fehler – magazin';
+    document.getElementById('open').hidden = true;
+    document.getElementById('hint').hidden = true;
+    messageText.textContent = text;
+    restart.hidden = true;
+    message.hidden = false;
+  }
+
+  let policyBlocked = null;  // the directive a Content-Security-Policy refused WebAssembly with
+  document.addEventListener('securitypolicyviolation', (event) => {
+    if (/wasm|eval/.test(event.blockedURI) || /wasm|eval/.test(event.sample || '')) policyBlocked = event.effectiveDirective;
+  });
+  const PolicyText = 'Die Sicherheitsregeln dieser Seite (ihre Content-Security-Policy) verbieten WebAssembly: ' +
+    'script-src braucht \'wasm-unsafe-eval\'.';
+
+  // The file a part of the page comes from, as index.html names it.
+  function partFile(part) {
+    const element = document.querySelector(`[data-part="${part}"]`);
+    return element ? element.getAttribute('src') || element.getAttribute('content') : part;
+  }
+
+  async function missingFile(file) {
+    let status = 'keine Verbindung';
+    try {
+      status = 'HTTP ' + (await fetch(file, { method: 'HEAD', cache: 'no-store' })).status;
+    } catch (failure) {
+      // no answer at all
+    }
+    return new StartFailure(`Die Datei ${file} der Seite konnte nicht geladen werden (${status}).`);
+  }
+
+  async function loadWasm(imports) {
+    const file = partFile('wasm');
+    let response;
+    try {
+      response = await fetch(file);
+    } catch (failure) {
+      throw new StartFailure(`Die Datei ${file} der Seite konnte nicht geladen werden (keine Verbindung).`);
+    }
+    if (!response.ok) throw new StartFailure(`Die Datei ${file} der Seite konnte nicht geladen werden (HTTP ${response.status}).`);
+    const body = counted(response, 'reader');
+    try {
+      if (WebAssembly.instantiateStreaming && /application\/wasm/.test(response.headers.get('content-type') || '')) {
+        return (await WebAssembly.instantiateStreaming(body, imports)).instance;
+      }
+      return (await WebAssembly.instantiate(await body.arrayBuffer(), imports)).instance;
+    } catch (failure) {
+      if (policyBlocked || /Content.Security.Policy|unsafe-eval/i.test(String(failure))) throw new StartFailure(PolicyText);
+      throw failure;
+    }
   }
 
   // issue=URL or URL/INNER: the archive is the first part of the path that names one.
   const ArchiveName = /\.(zip|arj|lzh|lha|img|ima|dsk|vfd|flp)$/i;
 
-  async function fetchIssue(value) {
-    again = () => fetchIssue(value);
-    message.hidden = true;
-    setState('loading');
+  // Other sites the page may fetch issues from, from magazin.json beside it (never from its address).
+  let allowedOrigins = null;
+  async function issueOrigins() {
+    if (allowedOrigins) return allowedOrigins;
+    const origins = new Set([location.origin]);
+    try {
+      const response = await fetch(partFile('config'), { cache: 'no-cache' });
+      if (response.ok) {
+        const config = await response.json();
+        const listed = config['issues-from'];
+        for (const origin of Array.isArray(listed) ? listed : String(listed || '').split(',')) {
+          try {
+            if (String(origin).trim()) origins.add(new URL(String(origin).trim()).origin);
+          } catch (failure) {
+            // not an origin: left out
+          }
+        }
+      }
+    } catch (failure) {
+      // no configuration: the page's own site only
+    }
+    allowedOrigins = origins;
+    return origins;
+  }
+
+  // The issue behind an address, fetched: { bytes, name, archive, inner } or { failure }.
+  async function download(value) {
     let address;
     try {
       address = new URL(value, location.href);
     } catch (failure) {
-      fail('Die Adresse des Hefts ist ungültig: ' + value);
-      return;
+      return { failure: 'Die Adresse des Hefts ist ungültig: ' + value };
     }
-    // The page opens only issues from its own site: an address from a link must not make it
-    // fetch from anywhere else.
-    if (address.origin !== location.origin) {
-      fail('Hefte kann die Seite nur von ihrer eigenen Adresse laden, nicht von ' + address.href);
-      return;
+    // An address from a link must not make the page fetch from anywhere its site did not allow.
+    const origins = address.origin === location.origin ? null : await issueOrigins();
+    if (origins && !origins.has(address.origin)) {
+      return { failure: 'Hefte kann die Seite nur von ihrer eigenen Adresse laden, nicht von ' + address.href };
     }
     const parts = address.pathname.split('/');
     // The archive is the first part whose name says it is one; with none, the whole path, and
-    // while the site has nothing there, the path without its last parts (ausgabe.dat/HEFT4).
+    // while the site has nothing there, a shorter path whose bytes are an archive (ausgabe.dat/HEFT4).
     const named = parts.findIndex((part, index) => index > 0 && ArchiveName.test(decodeURIComponent(part)));
     let cut = named >= 0 ? named : parts.length - 1;
     const lowest = named >= 0 ? named : Math.max(1, parts.length - 8);
-    let archive, response;
+    let firstStatus = null;
     for (;;) {
-      archive = new URL(parts.slice(0, cut + 1).join('/') + address.search, location.href);
+      const archive = new URL(parts.slice(0, cut + 1).join('/') + address.search, address.href);
+      let response;
       try {
-        response = await fetch(archive.href);
+        response = await fetch(archive.href, origins ? { mode: 'cors', credentials: 'omit' } : {});
       } catch (failure) {
-        fail('Das Heft ' + address.href + ' konnte nicht geladen werden: keine Verbindung.');
-        return;
+        return { failure: 'Das Heft ' + address.href + ' konnte nicht geladen werden: keine Verbindung' +
+          (origins ? ' (oder die Seite dort erlaubt das Laden nicht: CORS).' : '.') };
       }
-      if (response.ok || response.status !== 404 || cut <= lowest) break;
+      if (firstStatus === null) firstStatus = response.status;
+      const shorter = cut < parts.length - 1;
+      if (response.ok) {
+        const bytes = new Uint8Array(await counted(response, 'issue').arrayBuffer());
+        loads_.issue = null;
+        showLoading();
+        // A shorter path stands for the archive only when its bytes say it is one.
+        if (!shorter || archiveKind(bytes) !== null) {
+          const inner = parts.slice(cut + 1).filter(Boolean).map(decodeURIComponent).join('/');
+          return { bytes, name: decodeURIComponent(parts[cut] || 'heft'), archive: archive.href, inner };
+        }
+      } else if (response.status !== 404 && !shorter) {
+        return { failure: 'Das Heft ' + address.href + ' konnte nicht geladen werden (HTTP ' + response.status + ').' };
+      }
+      if (cut <= lowest) break;
       --cut;
     }
-    if (!response.ok) {
-      fail('Das Heft ' + address.href + ' konnte nicht geladen werden (HTTP ' + response.status + ').');
+    return { failure: 'Das Heft ' + address.href + ' konnte nicht geladen werden (HTTP ' + firstStatus + ').' };
+  }
+
+  // What the first bytes say a file is: a kind the page reads, one it names, or null.
+  function archiveKind(bytes) {
+    const at = (offset, text) => [...text].every((character, i) => bytes[offset + i] === character.charCodeAt(0));
+    if (at(0, 'PK\x03\x04') || at(0, 'PK\x05\x06')) return 'zip';
+    if (bytes[0] === 0x60 && bytes[1] === 0xea) return 'arj';
+    if (at(2, '-l') && bytes[6] === 0x2d) return 'lzh';
+    if (bytes.length >= 512 && bytes[510] === 0x55 && bytes[511] === 0xaa && (bytes[0] === 0xeb || bytes[0] === 0xe9)) return 'fat';
+    return unreadKind(bytes) === null ? null : 'other';
+  }
+
+  // Formats the page does not read, named for what they are.
+  const ZipMethods = { 1: 'Shrink', 2: 'Reduce', 3: 'Reduce', 4: 'Reduce', 5: 'Reduce', 6: 'Implode', 9: 'Deflate64',
+    12: 'bzip2', 14: 'LZMA', 93: 'Zstandard', 95: 'XZ', 98: 'PPMd', 99: 'AES-Verschlüsselung' };
+  function unreadKind(bytes) {
+    const at = (offset, text) => [...text].every((character, i) => bytes[offset + i] === character.charCodeAt(0));
+    if (at(257, 'ustar')) return 'ein tar-Archiv';
+    if (bytes[0] === 0x1f && bytes[1] === 0x8b) return 'eine mit gzip gepackte Datei (etwa ein tar.gz-Archiv)';
+    if (at(0, 'BZh')) return 'eine mit bzip2 gepackte Datei (etwa ein tar.bz2-Archiv)';
+    if (at(0, '\xfd7zXZ\x00')) return 'eine mit XZ gepackte Datei (etwa ein tar.xz-Archiv)';
+    if (at(0, '7z\xbc\xaf\x27\x1c')) return 'ein 7z-Archiv';
+    if (at(0, 'Rar!\x1a\x07')) return 'ein RAR-Archiv';
+    if (at(0, 'MSCF')) return 'ein CAB-Archiv (Microsoft Cabinet)';
+    if (at(0x8001, 'CD001')) return 'ein CD-Abbild (ISO 9660)';
+    if (at(0, 'PK\x03\x04')) {
+      const methods = zipMethods(bytes);
+      if (methods.length > 0) return `ein ZIP-Archiv mit Einträgen in ${methods.join(', ')}`;
+    }
+    return null;
+  }
+
+  // The ZIP's packing methods the page lacks, from its central directory.
+  function zipMethods(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    let end = -1;
+    for (let at = bytes.length - 22; at >= Math.max(0, bytes.length - 22 - 65535); --at) {
+      if (view.getUint32(at, true) === 0x06054b50) {
+        end = at;
+        break;
+      }
+    }
+    if (end < 0) return [];
+    const found = new Set();
+    let at = view.getUint32(end + 16, true);
+    for (let entry = view.getUint16(end + 10, true); entry > 0 && at + 46 <= end; --entry) {
+      if (view.getUint32(at, true) !== 0x02014b50) break;
+      const flags = view.getUint16(at + 8, true), method = view.getUint16(at + 10, true);
+      if ((flags & 1) !== 0) found.add('Verschlüsselung');
+      else if (method !== 0 && method !== 8) found.add(ZipMethods[method] || `Methode ${method}`);
+      at += 46 + view.getUint16(at + 28, true) + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+    }
+    return [...found];
+  }
+
+  // Bytes the page cannot read end in a message naming them; true when they were handed on.
+  function openBytes(bytes, name, outside, inner = '') {
+    const kind = unreadKind(bytes);
+    if (kind !== null) {
+      const text = `${outside} ist ${kind}. Das liest magazin im Browser nicht; ` +
+        'das Programm magazin auf dem eigenen Rechner liest es.';
+      if (running) showNotice(text);
+      else fail(text);
+      return false;
+    }
+    const file = freshFolder() + '/' + safeName(name);
+    reader.FS.writeFile(file, bytes);
+    outsideNames.set(file, outside);
+    open(inner ? file + '/' + inner : file);
+    return true;
+  }
+
+  async function fetchIssue(value, fetched = download(value)) {
+    const mine = ++choice;
+    again = () => fetchIssue(value);
+    message.hidden = true;
+    setState('loading');
+    const got = await fetched;
+    await readerReady;
+    if (mine !== choice) return;
+    if (got.failure) {
+      fail(got.failure);
       return;
     }
-    const inner = parts.slice(cut + 1).filter(Boolean).map(decodeURIComponent).join('/');
-    const bytes = new Uint8Array(await response.arrayBuffer());
-    const file = freshFolder() + '/' + safeName(decodeURIComponent(parts[cut] || 'heft'));
-    reader.FS.writeFile(file, bytes);
-    outsideNames.set(file, archive.href);
-    open(inner ? file + '/' + inner : file);
+    openBytes(got.bytes, got.name, got.archive, got.inner);
   }
 
   async function openFile(file) {
-    const path = freshFolder() + '/' + safeName(file.name);
-    outsideNames.set(path, file.name);
-    reader.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
-    open(path);
+    const mine = ++choice;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    await readerReady;
+    if (mine === choice) openBytes(bytes, file.name, file.name);
   }
 
-  // A dropped folder, copied into the page's file system as it is.
-  async function copyFolder(entry, into) {
+  // A dropped folder or file, copied into the page's file system as it is.
+  async function copyEntry(entry, into) {
     const target = into + '/' + safeName(entry.name);
     if (entry.isFile) {
       const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
@@ -486,24 +708,45 @@
     for (;;) {
       const entries = await new Promise((resolve, reject) => directory.readEntries(resolve, reject));
       if (entries.length === 0) break;
-      for (const child of entries) await copyFolder(child, target);
+      for (const child of entries) await copyEntry(child, target);
     }
     return target;
   }
 
+  // One folder, or one file, opens as it is; loose files dropped together are one issue's folder.
   async function drop(transfer) {
-    const item = transfer.items && transfer.items[0];
-    const entry = item && item.webkitGetAsEntry ? item.webkitGetAsEntry() : null;
+    const entries = [...(transfer.items || [])].map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
+      .filter(Boolean);
+    const files = [...transfer.files];
+    const mine = ++choice;
+    let folder = null;
     try {
-      if (entry && entry.isDirectory) {
-        const folder = await copyFolder(entry, freshFolder());
-        outsideNames.set(folder, entry.name);
+      if (entries.length === 1 && entries[0].isDirectory) {
+        folder = freshFolder();
+        const copied = await copyEntry(entries[0], folder);
+        if (mine !== choice) throw new Error('overtaken');
+        outsideNames.set(copied, entries[0].name);
+        open(copied);
+      } else if (files.length === 1 && (entries.length === 0 || entries[0].isFile)) {
+        const bytes = new Uint8Array(await files[0].arrayBuffer());
+        if (mine === choice) openBytes(bytes, files[0].name, files[0].name);
+      } else if (entries.length > 1 || files.length > 1) {
+        folder = freshFolder();
+        if (entries.length > 0) {
+          for (const entry of entries) await copyEntry(entry, folder);
+        } else {
+          for (const file of files) reader.FS.writeFile(folder + '/' + safeName(file.name), new Uint8Array(await file.arrayBuffer()));
+        }
+        if (mine !== choice) throw new Error('overtaken');
+        outsideNames.set(folder, 'die abgelegten Dateien');
         open(folder);
-      } else if (transfer.files.length > 0) {
-        await openFile(transfer.files[0]);
       }
     } catch (failure) {
-      showNotice('Das abgelegte Heft konnte nicht gelesen werden.');
+      if (folder !== null) {
+        filling.delete(folder);
+        removeFolder(folder);
+      }
+      if (mine === choice) showNotice('Das abgelegte Heft konnte nicht gelesen werden.');
     }
   }
 
@@ -665,18 +908,39 @@
   // With a mouse driver the program draws its own pointer on the screen.
   if (withMouse) canvas.style.cursor = 'none';
 
-  createMagazin({ magazin: bridge, print() {}, printErr() {} }).then(
-    (module) => {
-      reader = module;
-      const issue = parameters.get('issue');
-      if (issue) {
-        fetchIssue(issue);
-      } else {
-        run(Sample);
+  // The reader and the issue load side by side; a page that cannot start its reader says why.
+  async function start() {
+    const issue = parameters.get('issue');
+    const fetched = issue ? download(issue) : null;
+    if (issue) fetchIssue(issue, fetched);
+    try {
+      if (typeof WebAssembly !== 'object') throw new StartFailure('Dieser Browser kann kein WebAssembly ausführen; magazin braucht es.');
+      if (location.protocol === 'file:' && !window.magazinOneFile) {
+        throw new StartFailure('Aus einer Datei (file://) geöffnet kann diese Seite ihren Leser nicht laden. ' +
+          'Dafür gibt es magazin.html: die Seite in einer einzigen Datei, die ohne Server läuft.');
       }
-    },
-    (reason) => {
-      console.error(reason);
-      fail('Der Leser konnte nicht geladen werden: dieser Browser kann kein WebAssembly ausführen.');
-    });
+      if (typeof createMagazin !== 'function') throw await missingFile(partFile('reader'));
+      if (typeof fflate !== 'object') throw await missingFile(partFile('inflate'));
+      let wasmFailed;
+      const failing = new Promise((resolve, reject) => { wasmFailed = reject; });
+      const module = await Promise.race([failing, createMagazin({
+        magazin: bridge, print() {}, printErr() {},
+        instantiateWasm(imports, receive) {
+          loadWasm(imports).then((instance) => receive(instance), wasmFailed);
+          return {};
+        },
+      })]);
+      reader = module;
+    } catch (failure) {
+      console.error(failure);
+      failStart(failure instanceof StartFailure ? failure.message
+        : policyBlocked ? PolicyText : 'Der Leser konnte nicht gestartet werden: ' + failure.message);
+      return;
+    }
+    loads_.reader = null;
+    showLoading();
+    readerStarted();
+    if (!issue) run(Sample);
+  }
+  start();
 })();

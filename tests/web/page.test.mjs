@@ -70,6 +70,19 @@ with zipfile.ZipFile(os.path.join(out, 'sammlung.zip'), 'w') as archive:
 with zipfile.ZipFile(os.path.join(out, 'kein-heft.zip'), 'w') as archive:
     archive.writestr('NOTIZ.TXT', b'Kein Heft, nur eine Notiz.\\r\\n', zipfile.ZIP_DEFLATED)
 open(os.path.join(out, 'notiz.txt'), 'wb').write(b'Kein Heft, nur eine Notiz.\\r\\n')
+# What a site's server may answer for a folder: a page, not an archive.
+open(os.path.join(out, 'verzeichnis'), 'wb').write(b'<!doctype html><title>Index von /hefte/verzeichnis</title>')
+# Formats the page names but does not read (the last three only as their first bytes).
+import tarfile
+with tarfile.open(os.path.join(out, 'heft.tar.gz'), 'w:gz') as archive:
+    for name in names:
+        archive.add(os.path.join(heft, name), name)
+with zipfile.ZipFile(os.path.join(out, 'bzip2.zip'), 'w') as archive:
+    add(archive, '')
+    archive.writestr('LIESMICH.TXT', b'gepackt mit bzip2' * 20, zipfile.ZIP_BZIP2)
+open(os.path.join(out, 'heft.7z'), 'wb').write(b'7z\\xbc\\xaf\\x27\\x1c\\x00\\x04' + bytes(100))
+open(os.path.join(out, 'heft.rar'), 'wb').write(b'Rar!\\x1a\\x07\\x01\\x00' + bytes(100))
+open(os.path.join(out, 'heft.cab'), 'wb').write(b'MSCF' + bytes(100))
 `;
 
 function buildFixtures(folder) {
@@ -315,6 +328,8 @@ describe('the web page', { skip: missing || false }, () => {
       { issue: '/hefte/kein-heft.zip', names: '/hefte/kein-heft.zip' },
       { issue: '/hefte/sammlung.zip/1994/heft6', names: '/hefte/sammlung.zip/1994/heft6' },
       { issue: 'http://example.invalid/heft.zip', names: 'http://example.invalid/heft.zip' },
+      // Not the page the site shows for a folder on the way: the address given.
+      { issue: '/hefte/verzeichnis/1994/fehlt', names: '/hefte/verzeichnis/1994/fehlt' },
     ];
     for (const { issue, names } of cases) {
       const page = await openPage(t, `?issue=${encodeURIComponent(issue)}`);
@@ -322,6 +337,7 @@ describe('the web page', { skip: missing || false }, () => {
       const address = names.startsWith('/') ? server.origin + names : names;
       assert.equal(shown.state, 'error', issue);
       assert.ok(shown.message?.includes(address), `${issue}: "${shown.message}" does not name ${address}`);
+      assert.equal(await page.title(), 'Fehler – magazin', `${issue}: the tab's title`);
     }
   });
 
@@ -496,6 +512,102 @@ describe('the web page', { skip: missing || false }, () => {
     }
     await press(page, 'Down Down Enter');
     await expectScreen(page, runNative(work, large, 'Down Down Enter'), 'the sixth opening');
+  });
+
+  test('formats the page does not read are named for what they are', { timeout: 60000 }, async (t) => {
+    const cases = [
+      ['heft.tar.gz', /ist eine mit gzip gepackte Datei \(etwa ein tar\.gz-Archiv\)/],
+      ['bzip2.zip', /ist ein ZIP-Archiv mit Einträgen in bzip2/],
+      ['heft.7z', /ist ein 7z-Archiv/],
+      ['heft.rar', /ist ein RAR-Archiv/],
+      ['heft.cab', /ist ein CAB-Archiv/],
+    ];
+    for (const [name, says] of cases) {
+      const page = await openPage(t, `?issue=/hefte/${name}`);
+      const shown = await readPage(page);
+      assert.equal(shown.state, 'error', name);
+      assert.match(shown.message, says, name);
+      assert.ok(shown.message.includes(`${server.origin}/hefte/${name}`), `${name}: ${shown.message}`);
+    }
+    // Chosen while an issue runs: a notice, and the running issue stays.
+    const page = await openPage(t);
+    await page.setInputFiles('#file', fixture('heft.rar'));
+    await page.locator('#notice').waitFor({ state: 'visible', timeout: 5000 });
+    assert.match(await page.locator('#notice').textContent(), /^heft\.rar ist ein RAR-Archiv/);
+    await press(page, 'Down Enter');
+    await expectScreen(page, runNative(work, Heft, 'Down Enter'), 'the running issue');
+  });
+
+  test('a reader that cannot start says why and offers no button that does nothing', { timeout: 60000 }, async (t) => {
+    const withoutWasm = path.join(work, 'ohne-wasm');
+    fs.cpSync(WebDir, withoutWasm, { recursive: true });
+    fs.rmSync(path.join(withoutWasm, 'magazin.wasm'));
+    const strict = await serve({ '/': WebDir, '/ohne/': withoutWasm },
+      { headers: (pathname) => (pathname === '/index.html' ? { 'content-security-policy': "script-src 'self'" } : {}) });
+    t.after(() => strict.close());
+    const cases = [
+      { what: 'a CSP without wasm-unsafe-eval', url: `${strict.origin}/index.html`, says: /Content-Security-Policy.*'wasm-unsafe-eval'/ },
+      { what: 'a missing magazin.wasm', url: `${strict.origin}/ohne/index.html`, says: /magazin\.wasm .*\(HTTP 404\)/ },
+      { what: 'file://', url: `file://${path.join(WebDir, 'index.html')}`, says: /file:\/\/.*magazin\.html/ },
+      { what: 'no WebAssembly', url: `${server.origin}/index.html`, init: () => { delete window.WebAssembly; }, says: /kein WebAssembly/ },
+    ];
+    for (const { what, url, init, says } of cases) {
+      const context = await browser.newContext({ viewport: Viewport });
+      t.after(() => context.close());
+      const page = await context.newPage();
+      const thrown = [];
+      page.on('pageerror', (error) => thrown.push(error));
+      if (init) await page.addInitScript(init);
+      await page.goto(url);
+      await firstStop(page);
+      const shown = await readPage(page);
+      assert.equal(shown.state, 'error', what);
+      assert.match(shown.message, says, what);
+      assert.deepEqual(await page.evaluate(() => ['restart', 'open'].map((id) => document.getElementById(id).checkVisibility())),
+        [false, false], `${what}: buttons shown that cannot work`);
+      assert.deepEqual(thrown, [], `${what}: the page threw`);
+    }
+  });
+
+  test('the reader and the issue load side by side, with a loading line; the latest choice wins', { timeout: 60000 },
+    async (t) => {
+      const slow = await serve({ '/': WebDir, '/hefte/': fixtures }, { slowMs: (pathname) => (pathname === '/hefte/heft.arj' ? 2500 : 0) });
+      t.after(() => slow.close());
+      const context = await browser.newContext({ viewport: Viewport });
+      t.after(() => context.close());
+      const page = await context.newPage();
+      // When the issue was asked for, and when the reader's wasm had come.
+      const times = {};
+      page.on('request', (request) => { if (request.url().endsWith('heft.arj')) times.issue ??= performance.now(); });
+      page.on('requestfinished', (request) => { if (request.url().endsWith('.wasm')) times.wasm ??= performance.now(); });
+      await page.goto(`${slow.origin}/index.html?issue=/hefte/heft.arj`);
+      await page.waitForFunction(() => /das Heft .* von/.test(document.getElementById('loading').textContent), null,
+        { timeout: 5000, polling: 20 });
+      assert.ok(times.issue !== undefined && times.wasm !== undefined, 'both requested');
+      assert.ok(times.issue < times.wasm, 'the issue was asked for only after the reader had loaded');
+      // Chosen while the download runs: that file, not the download, is what the reader shows.
+      await page.waitForFunction(() => document.getElementById('screen').dataset.state !== 'loading' ||
+        document.getElementById('loading').textContent.includes('das Heft'), null, { timeout: 5000 });
+      await page.setInputFiles('#file', fixture('sammlung.zip'));
+      await sleep(3500);
+      assert.equal(await page.evaluate(() => document.getElementById('loading').checkVisibility()), false);
+      await expectScreen(page, runNative(work, fixture('sammlung.zip'), ''), 'after the download ended');
+    });
+
+  test('loose files dropped together open as one issue', { timeout: 60000 }, async (t) => {
+    const page = await openPage(t);
+    const files = fs.readdirSync(Heft).map((name) => [name, fs.readFileSync(path.join(Heft, name)).toString('base64')]);
+    const { waits } = await readPage(page);
+    await page.evaluate((files) => {
+      const transfer = new DataTransfer();
+      for (const [name, base64] of files) {
+        transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+      }
+      document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+    }, files);
+    await page.waitForFunction((before) => Number(document.getElementById('screen').dataset.waits) > before, waits);
+    await press(page, 'Down Down Enter');
+    await expectScreen(page, runNative(work, Heft, 'Down Down Enter'), 'the dropped files');
   });
 
   test('while it waits, the page takes no processor time', { timeout: 60000 }, async (t) => {

@@ -21,8 +21,10 @@ const Types = {
 };
 
 // Serves each folder under its prefix ({ '/': build-web, '/hefte/': fixtures }) on 127.0.0.1 at a
-// free port, the longest prefix first. Resolves to the origin and a close function.
-export async function serve(folders) {
+// free port, the longest prefix first. Resolves to the origin and a close function. `headers(path)`
+// adds response headers; a file for which `slowMs(path)` is above 0 comes in two halves that long
+// apart.
+export async function serve(folders, { headers = () => ({}), slowMs = () => 0 } = {}) {
   const prefixes = Object.keys(folders).sort((a, b) => b.length - a.length);
   const server = http.createServer(async (request, response) => {
     try {
@@ -37,7 +39,15 @@ export async function serve(folders) {
         'content-type': Types[path.extname(file)] || 'application/octet-stream',
         'content-length': bytes.length,
         'cache-control': 'no-store',
+        ...headers(pathname),
       });
+      const slow = slowMs(pathname);
+      if (slow > 0) {
+        response.write(bytes.subarray(0, bytes.length >> 1));
+        await new Promise((resolve) => setTimeout(resolve, slow));
+        response.end(bytes.subarray(bytes.length >> 1));
+        return;
+      }
       response.end(bytes);
     } catch {
       response.writeHead(404, { 'content-type': 'text/plain; charset=utf-8' });
