@@ -58,10 +58,10 @@ class Cursor {
   }
 
   // A count of things of at least `each` bytes that must still be there.
-  std::uint64_t Count(std::size_t each = 1) {
+  std::size_t Count(std::size_t each = 1) {
     const std::uint64_t count = Number();
     if (count > Left() / each + 1) Fail();
-    return failed_ ? 0 : count;
+    return failed_ ? 0 : static_cast<std::size_t>(count);
   }
 
   const unsigned char* Take(std::uint64_t size) {
@@ -70,7 +70,7 @@ class Cursor {
       return nullptr;
     }
     const unsigned char* taken = at_;
-    at_ += size;
+    at_ += static_cast<std::size_t>(size);
     return taken;
   }
 
@@ -87,12 +87,12 @@ class Cursor {
 };
 
 // Digests: which of `count` are defined, then four bytes for each that is. Whether each is.
-std::vector<bool> Digests(Cursor& cursor, std::uint64_t count) {
+std::vector<bool> Digests(Cursor& cursor, std::size_t count) {
   std::vector<bool> defined(count, true);
   if (cursor.Byte() == 0) {
     const unsigned char* bits = cursor.Take((count + 7) / 8);
     if (bits == nullptr) return {};
-    for (std::uint64_t i = 0; i < count; ++i) defined[i] = ((bits[i / 8] >> (7 - i % 8)) & 1) != 0;
+    for (std::size_t i = 0; i < count; ++i) defined[i] = ((bits[i / 8] >> (7 - i % 8)) & 1) != 0;
   }
   std::uint64_t present = 0;
   for (bool one : defined) present += one ? 1 : 0;
@@ -109,10 +109,10 @@ struct Streams {
 
 void ReadPackInfo(Cursor& cursor, Streams& streams) {
   streams.pack_position = cursor.Number();
-  const std::uint64_t count = cursor.Count();
+  const std::size_t count = cursor.Count();
   for (std::uint8_t id = cursor.Byte(); !cursor.Failed() && id != End; id = cursor.Byte()) {
     if (id == Size) {
-      for (std::uint64_t i = 0; i < count; ++i) {
+      for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t size = cursor.Number();
         if (i == 0) streams.pack_size = size;
       }
@@ -125,18 +125,18 @@ void ReadPackInfo(Cursor& cursor, Streams& streams) {
 }
 
 // The folders' coders and sizes; the CRCs the folders have, for the substreams after.
-std::vector<bool> ReadUnpackInfo(Cursor& cursor, Streams& streams, std::vector<std::uint64_t>& outputs) {
+std::vector<bool> ReadUnpackInfo(Cursor& cursor, Streams& streams, std::vector<std::size_t>& outputs) {
   if (cursor.Byte() != Folder) return cursor.Fail(), std::vector<bool>{};
-  const std::uint64_t folders = cursor.Count(2);
+  const std::size_t folders = cursor.Count(2);
   if (cursor.Byte() != 0) return cursor.Fail(), std::vector<bool>{};  // folders kept elsewhere
   outputs.assign(folders, 0);
-  for (std::uint64_t f = 0; f < folders && !cursor.Failed(); ++f) {
-    const std::uint64_t coders = cursor.Count(2);
-    std::uint64_t inputs = 0;
-    for (std::uint64_t c = 0; c < coders && !cursor.Failed(); ++c) {
+  for (std::size_t f = 0; f < folders && !cursor.Failed(); ++f) {
+    const std::size_t coders = cursor.Count(2);
+    std::size_t inputs = 0;
+    for (std::size_t c = 0; c < coders && !cursor.Failed(); ++c) {
       const std::uint8_t flags = cursor.Byte();
       const unsigned char* id = cursor.Take(flags & 0x0F);
-      std::uint64_t in = 1, out = 1;
+      std::size_t in = 1, out = 1;
       if ((flags & 0x10) != 0) {
         in = cursor.Count();
         out = cursor.Count();
@@ -155,20 +155,20 @@ std::vector<bool> ReadUnpackInfo(Cursor& cursor, Streams& streams, std::vector<s
       }
     }
     if (outputs[f] == 0 || outputs[f] > cursor.Left() + 1) return cursor.Fail(), std::vector<bool>{};
-    const std::uint64_t bind_pairs = outputs[f] - 1;
-    for (std::uint64_t b = 0; b < bind_pairs; ++b) {
+    const std::size_t bind_pairs = outputs[f] - 1;
+    for (std::size_t b = 0; b < bind_pairs; ++b) {
       cursor.Number();
       cursor.Number();
     }
     if (inputs < bind_pairs) return cursor.Fail(), std::vector<bool>{};
-    const std::uint64_t packed = inputs - bind_pairs;
+    const std::size_t packed = inputs - bind_pairs;
     if (packed > 1) {
-      for (std::uint64_t p = 0; p < packed; ++p) cursor.Number();
+      for (std::size_t p = 0; p < packed; ++p) cursor.Number();
     }
   }
   if (cursor.Byte() != CodersUnpackSize) return cursor.Fail(), std::vector<bool>{};
-  for (std::uint64_t f = 0; f < folders && !cursor.Failed(); ++f) {
-    for (std::uint64_t o = 0; o < outputs[f]; ++o) {
+  for (std::size_t f = 0; f < folders && !cursor.Failed(); ++f) {
+    for (std::size_t o = 0; o < outputs[f]; ++o) {
       const std::uint64_t size = cursor.Number();
       if (f == 0) streams.unpack_size = size;  // the last output is the folder's
     }
@@ -182,15 +182,15 @@ std::vector<bool> ReadUnpackInfo(Cursor& cursor, Streams& streams, std::vector<s
 }
 
 void ReadSubStreamsInfo(Cursor& cursor, const std::vector<bool>& folder_crcs) {
-  std::vector<std::uint64_t> streams(folder_crcs.size(), 1);
+  std::vector<std::size_t> streams(folder_crcs.size(), 1);
   std::uint8_t id = cursor.Byte();
   if (id == NumUnpackStream) {
-    for (std::uint64_t& count : streams) count = cursor.Count();
+    for (std::size_t& count : streams) count = cursor.Count();
     id = cursor.Byte();
   }
   if (id == Size) {
-    for (std::uint64_t count : streams) {
-      for (std::uint64_t s = 1; s < count && !cursor.Failed(); ++s) cursor.Number();
+    for (std::size_t count : streams) {
+      for (std::size_t s = 1; s < count && !cursor.Failed(); ++s) cursor.Number();
     }
     id = cursor.Byte();
   }
@@ -199,7 +199,7 @@ void ReadSubStreamsInfo(Cursor& cursor, const std::vector<bool>& folder_crcs) {
       cursor.Fail();
       return;
     }
-    std::uint64_t unknown = 0;
+    std::size_t unknown = 0;
     for (std::size_t f = 0; f < streams.size(); ++f) {
       if (!(streams[f] == 1 && folder_crcs[f])) unknown += streams[f];
     }
@@ -215,7 +215,7 @@ void ReadSubStreamsInfo(Cursor& cursor, const std::vector<bool>& folder_crcs) {
 Streams ReadStreamsInfo(Cursor& cursor) {
   Streams streams;
   std::vector<bool> folder_crcs;
-  std::vector<std::uint64_t> outputs;
+  std::vector<std::size_t> outputs;
   for (std::uint8_t id = cursor.Byte(); !cursor.Failed() && id != End; id = cursor.Byte()) {
     switch (id) {
       case PackInfo: ReadPackInfo(cursor, streams); break;
