@@ -65,6 +65,12 @@ void TerminalHost::Restore() {
 }
 
 void TerminalHost::SetUp() {
+  // Continued in the background (bg): the terminal is the shell's, and the reader waits stopped
+  // until it is brought to the foreground, as a change of the terminal's modes would make it.
+  for (pid_t foreground = ::tcgetpgrp(fd_); foreground >= 0 && foreground != ::getpgrp();
+       foreground = ::tcgetpgrp(fd_)) {
+    ::raise(SIGSTOP);
+  }
   ReadSize();
   // Armed before the first change, so that a fatal signal from here on puts everything back.
   terminal_signals::Arm(fd_, original_, RestoreSequence(caps_));

@@ -28,7 +28,10 @@ constexpr int EndingSignals[] = {
     SIGSTKFLT,
 #endif
 };
-constexpr int NotedSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
+// SIGTTIN and SIGTTOU stop the process as SIGTSTP does: sent by another, they are a stop like it,
+// and the terminal is put back first. The reader never reads or writes the terminal from the
+// background, which is when the system itself would send them.
+constexpr int NotedSignals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr std::size_t RestoreRoom = 512;
 
 // Everything a handler touches, set up before it can run.
@@ -87,7 +90,7 @@ void OnNoted(int signal_number) {
   const int saved_errno = errno;
   if (signal_number == SIGWINCH) resized = 1;
   if (signal_number == SIGCONT) continued = 1;
-  if (signal_number == SIGTSTP) stop = 1;
+  if (signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU) stop = 1;
   const char byte = 0;
   [[maybe_unused]] ssize_t ignored = ::write(wake_write, &byte, 1);
   errno = saved_errno;

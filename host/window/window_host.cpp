@@ -2,8 +2,10 @@
 #include "host/window/window_host.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 #include <string>
 
 #include "session/screen_text.h"
@@ -17,6 +19,41 @@ namespace magazin {
 namespace {
 
 constexpr const char* NoWindow = "Kein Fenster möglich: ";
+
+// SIGINT and SIGTERM: SDL turns them into SDL_QUIT, as it does the window's close button. Which
+// signal came is noted first, so that the run ends as one ended by it (128 + its number), not as
+// a close by the user.
+volatile std::sig_atomic_t ending_signal = 0;
+struct sigaction sdl_interrupt {}, sdl_terminate {};  // SDL's own handlers, called on
+bool noting_signals = false;
+
+void NoteEndingSignal(int signal_number) {
+  if (ending_signal == 0) ending_signal = signal_number;
+  const struct sigaction& sdl = signal_number == SIGINT ? sdl_interrupt : sdl_terminate;
+  if (sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) sdl.sa_handler(signal_number);
+}
+
+// Only where SDL has set its handler: a signal ignored on entry stays ignored.
+void NoteSignals() {
+  noting_signals = true;
+  struct sigaction noting {};
+  noting.sa_handler = NoteEndingSignal;
+  sigemptyset(&noting.sa_mask);
+  noting.sa_flags = SA_RESTART;
+  for (auto [signal_number, sdl] : {std::pair{SIGINT, &sdl_interrupt}, std::pair{SIGTERM, &sdl_terminate}}) {
+    ::sigaction(signal_number, nullptr, sdl);
+    if (sdl->sa_handler != SIG_DFL && sdl->sa_handler != SIG_IGN) ::sigaction(signal_number, &noting, nullptr);
+  }
+}
+
+// SDL's handlers back, before SDL takes them away itself.
+void StopNotingSignals() {
+  if (!noting_signals) return;
+  noting_signals = false;
+  for (auto [signal_number, sdl] : {std::pair{SIGINT, &sdl_interrupt}, std::pair{SIGTERM, &sdl_terminate}}) {
+    if (sdl->sa_handler != SIG_DFL && sdl->sa_handler != SIG_IGN) ::sigaction(signal_number, sdl, nullptr);
+  }
+}
 
 // SDL's buttons as the driver's button word has them.
 std::uint16_t DriverButton(std::uint8_t sdl_button) {
@@ -58,6 +95,7 @@ std::string WindowHost::StartVideo() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
       sdl_started_ = true;
+      NoteSignals();
       display_name_ = DisplayName(environment_, driver);
       return {};
     }
@@ -110,6 +148,7 @@ bool WindowHost::CreateTextures() {
 WindowHost::~WindowHost() { Restore(); }
 
 void WindowHost::Restore() {
+  StopNotingSignals();
   // What was on a display that went away went with it; asking that display to free it could hang.
   if (lost_ != DisplayLoss::Nothing) return;
   const QuietStderr quiet;
@@ -172,6 +211,8 @@ void WindowHost::Handle(Machine& machine, const SDL_Event& event) {
   NoteDisplayEvent(event);
   switch (event.type) {
     case SDL_QUIT:
+      // A signal ends the run as it would end any program; only the user's close leads out.
+      if (ending_signal != 0) throw ProgramEnd{128 + ending_signal};
       input_.Close();
       break;
     case SDL_DROPFILE:
@@ -427,6 +468,8 @@ Uint32 WindowHost::FrameWait(const Machine& machine) const {
   const Uint64 since_ms = SDL_GetTicks64() - last_frame_ms_;
   return since_ms >= frame_ms || last_frame_ms_ == 0 ? 0 : static_cast<Uint32>(frame_ms - since_ms);
 }
+
+int WindowHost::EndingSignal() { return ending_signal; }
 
 bool WindowHost::WriteEnd(const Machine& /*machine*/) {
   if (lost_ != DisplayLoss::Display) return true;

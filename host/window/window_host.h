@@ -44,6 +44,8 @@ class WindowHost : public SessionHost {
   // Says in German when the display went away during the run; the status is then 2.
   bool WriteEnd(const Machine& machine) override;
   std::optional<std::string> NextIssue() override;
+  // The signal (SIGINT, SIGTERM) that ended the run, which ended with 128 + its number; 0 when none.
+  static int EndingSignal();
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 

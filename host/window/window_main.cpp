@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,6 +20,17 @@
 #include "platform/program_end.h"
 
 namespace {
+
+// A desktop session that would show a box and let the user answer it: a display is named, and
+// the session is a desktop's (as its session manager or the display manager says).
+bool DesktopAnswers() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  return (set("DISPLAY") || set("WAYLAND_DISPLAY")) &&
+         (set("XDG_CURRENT_DESKTOP") || set("XDG_SESSION_DESKTOP") || set("DESKTOP_SESSION"));
+}
 
 void ShowFailureBox(const std::string& errors) {
   std::string text = errors;
@@ -63,8 +76,13 @@ int main(int argc, char** argv) {
                       if (!host) return failure;
                       return std::unique_ptr<SessionHost>(std::move(host));
                     });
+  // Ended by a signal: as any program it ends, dying of it.
+  if (const int signal_number = WindowHost::EndingSignal(); signal_number != 0) {
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+  }
   // Started from the desktop, nobody reads standard error: what went wrong is shown in a box too.
-  // From a terminal the text is there already.
-  if (!errors.empty() && ::isatty(STDERR_FILENO) == 0) ShowFailureBox(errors);
+  // From a terminal the text is there already, and without a desktop nobody could answer a box.
+  if (!errors.empty() && ::isatty(STDERR_FILENO) == 0 && DesktopAnswers()) ShowFailureBox(errors);
   return status;
 }

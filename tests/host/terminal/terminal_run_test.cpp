@@ -798,6 +798,8 @@ TEST(TerminalRunTest, SuspendRestoresTheTerminalAndContinueRedrawsIt) {
   const std::vector<Case> cases = {
       {"Ctrl-Z", [](PtyRun& run) { run.Send("\x1a"); }},
       {"SIGTSTP", [](PtyRun& run) { run.Signal(SIGTSTP); }},
+      {"SIGTTIN", [](PtyRun& run) { run.Signal(SIGTTIN); }},
+      {"SIGTTOU", [](PtyRun& run) { run.Signal(SIGTTOU); }},
   };
   const std::vector<std::string> after_down = HeadlessScreen(Heft, "Down", false);
   const std::string restore = RestoreSequence(TerminalCaps{});

@@ -259,6 +259,38 @@ std::string WithoutLeakCheck() {
   return "ASAN_OPTIONS=" + (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0";
 }
 
+// A message box only where a desktop session could answer it: with a display but no desktop,
+// standard error a pipe, a wrong issue ends at once instead of waiting on a box nobody sees.
+TEST(WindowProgramTest, NoMessageBoxWithoutADesktop) {
+  if (LacksTools({"Xvfb"})) return;
+  XServer server;
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  Child window({MAGAZIN_WINDOW_PROGRAM, "/fehlt"},
+               Environment({"DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", "XDG_CURRENT_DESKTOP",
+                            "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", WithoutLeakCheck()}));
+  ASSERT_TRUE(window.Started());
+  const std::optional<int> status = window.Wait(10s);
+  if (!status) ::kill(window.Pid(), SIGKILL);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(window.Err(), "magazin: Das Heftverzeichnis /fehlt gibt es nicht.\n");
+}
+
+// Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+void AskToClose(const std::string& display_name, unsigned long window) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  ASSERT_NE(display, nullptr);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
 TEST(WindowProgramTest, OpensAWindowOnARealXServerAndEndsWithTheTitle) {
   if (LacksTools({"Xvfb", "xdotool"})) return;
   const std::optional<std::string> xdotool = FindTool("xdotool");
@@ -276,9 +308,19 @@ TEST(WindowProgramTest, OpensAWindowOnARealXServerAndEndsWithTheTitle) {
   ASSERT_GT(title.size(), 1u);
 
   const std::vector<std::string> x11 = {"DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", WithoutLeakCheck()};
-  enum class End { CloseSymbol, Quit, QuitInTheHelp };
-  for (End end : {End::CloseSymbol, End::Quit, End::QuitInTheHelp}) {
-    SCOPED_TRACE(end == End::CloseSymbol ? "the close symbol clicked" : end == End::Quit ? "a quit from outside" : "a quit from outside over the help");
+  // Only a close by the user is status 0 and the title; a signal ends the window as it ends any
+  // program, in the search prompt too.
+  enum class End { CloseSymbol, Close, CloseInTheHelp, CloseInThePrompt, Terminate, InterruptInThePrompt };
+  const std::map<End, const char*> ends = {
+      {End::CloseSymbol, "the close symbol clicked"},
+      {End::Close, "the window's close button"},
+      {End::CloseInTheHelp, "the window's close button over the help"},
+      {End::CloseInThePrompt, "the window's close button in the search prompt"},
+      {End::Terminate, "SIGTERM"},
+      {End::InterruptInThePrompt, "SIGINT in the search prompt"},
+  };
+  for (const auto& [end, what] : ends) {
+    SCOPED_TRACE(what);
     Child window({MAGAZIN_WINDOW_PROGRAM, Heft}, Environment(x11));
     ASSERT_TRUE(window.Started());
     // Waits until the window is mapped, which is after the program's first picture.
@@ -297,16 +339,20 @@ TEST(WindowProgramTest, OpensAWindowOnARealXServerAndEndsWithTheTitle) {
       Finished click = RunToEnd({*xdotool, "mousemove", "--window", id, "8", "14", "click", "1"}, x11);
       EXPECT_EQ(click.status, 0) << click.err;
     } else {
-      if (end == End::QuitInTheHelp) {
+      auto keys = [&](std::vector<std::string> names) {
         RunToEnd({*xdotool, "windowfocus", "--sync", id}, x11);
-        EXPECT_EQ(RunToEnd({*xdotool, "key", "F1"}, x11).status, 0);
+        for (const std::string& key_name : names) EXPECT_EQ(RunToEnd({*xdotool, "key", key_name}, x11).status, 0);
         std::this_thread::sleep_for(200ms);
-      }
-      // SDL reports SIGTERM as a quit, just as it does a window closed by the window manager.
-      ::kill(window.Pid(), SIGTERM);
+      };
+      if (end == End::CloseInTheHelp) keys({"F1"});
+      if (end == End::CloseInThePrompt || end == End::InterruptInThePrompt) keys({"Return", "slash"});
+      if (end == End::Terminate) ::kill(window.Pid(), SIGTERM);
+      if (end == End::InterruptInThePrompt) ::kill(window.Pid(), SIGINT);
+      if (end != End::Terminate && end != End::InterruptInThePrompt) AskToClose(server.Display(), std::stoul(id));
     }
-    EXPECT_EQ(window.Wait(20s), 0);
-    EXPECT_EQ(window.Out(), title);
+    const int signal_number = end == End::Terminate ? SIGTERM : end == End::InterruptInThePrompt ? SIGINT : 0;
+    EXPECT_EQ(window.Wait(20s), signal_number != 0 ? -signal_number : 0);
+    EXPECT_EQ(window.Out(), signal_number != 0 ? "" : title);
     EXPECT_EQ(window.Err(), "");
   }
 }
@@ -488,7 +534,7 @@ TEST(WindowProgramTest, TheWheelScrollsAndFullScreenCoversTheDisplayWithoutAWind
   EXPECT_NE(back.find("Geometry: 1440x800"), std::string::npos) << back;
   EXPECT_EQ(shows(x_window, scrolled, 1440, 800, 0, 0), "");
 
-  ::kill(window.Pid(), SIGTERM);
+  AskToClose(server.Display(), std::stoul(id));
   EXPECT_EQ(window.Wait(20s), 0);
   EXPECT_EQ(window.Err(), "");
 }
@@ -615,7 +661,7 @@ TEST(WindowProgramTest, EndsInItsOwnWordsWhenTheDisplayOrTheWindowGoes) {
         EXPECT_NE(geometry.find("Geometry: 8192x8192"), std::string::npos) << geometry;
         // Still drawing: a key moves the selection, and the window lives to be closed.
         EXPECT_EQ(RunToEnd({*xdotool, "key", "--window", id, "Down"}, x11).status, 0);
-        ::kill(window.Pid(), SIGTERM);
+        AskToClose(server.Display(), std::stoul(id));
         break;
       }
     }
