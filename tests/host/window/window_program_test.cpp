@@ -591,7 +591,7 @@ TEST(WindowProgramTest, ZoomsByWholeFactorsKeepsToItsSmallestSizeAndNamesItselfI
   const std::string grown = xdo.GeometryBecomes(id, "Geometry: 720x400");
   EXPECT_NE(grown.find("Geometry: 720x400"), std::string::npos) << grown;
 
-  ::kill(window.Pid(), SIGTERM);
+  AskToClose(server.Display(), std::stoul(id));
   EXPECT_EQ(window.Wait(20s), 0);
   EXPECT_EQ(window.Err(), "");
 }
