@@ -236,8 +236,8 @@ std::string HelpText() {
          "Rückgabewerte: 0 verlassen, Ereignisse zu Ende oder geschrieben, 1 Inhaltsdatei\n"
          "fehlt oder fehlerhaft, 2 falscher Aufruf oder eine Ausgabe, die sich nicht\n"
          "schreiben ließ (auch die Standardausgabe), 3 Laufzeitfehler, 4 interner Fehler,\n"
-         "130 mit Strg-C abgebrochen. Mit --grep wie bei grep: 0 gefunden, 1 nichts\n"
-         "gefunden, 2 ein Fehler.\n";
+         "130 mit Strg-C abgebrochen, 128 + N durch das Signal N beendet. Mit --grep wie\n"
+         "bei grep: 0 gefunden, 1 nichts gefunden, 2 ein Fehler.\n";
 }
 
 std::string WrongCallText(const std::string& message) {
