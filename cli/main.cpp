@@ -95,18 +95,9 @@ int RunExports(const Options& options, const std::string& argv0) {
 }
 
 int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
-  auto parsed = ParseOptions(arguments);
-  if (auto* message = std::get_if<std::string>(&parsed)) {
-    std::cerr << LocaleText(WrongCallText(*message));
-    return ExitUsage;
-  }
-  const Options& options = std::get<Options>(parsed);
-  if (options.help || options.version) {
-    const std::string failure = WriteStandardOutput(options.help ? LocaleText(HelpText()) : VersionText);
-    if (failure.empty()) return ExitLeft;
-    std::cerr << LocaleText("magazin: " + failure + "\n");
-    return ExitUsage;
-  }
+  auto read = ReadCommandLine(arguments);
+  if (const int* status = std::get_if<int>(&read)) return *status;
+  const Options& options = std::get<Options>(read);
   if (options.grep_pattern) {
     return RunGrep(*options.grep_pattern, options.issue_directory, ReadingCall{argv0, {options.lf, options.utf8}});
   }

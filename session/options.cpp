@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <iostream>
+
+#include "platform/program_end.h"
+#include "session/console_print.h"
+#include "session/screen_text.h"
 
 namespace magazin {
 
@@ -245,6 +250,20 @@ std::string WrongCallText(const std::string& message) {
 }
 
 const char* const VersionText = "magazin 0.1\n";
+
+std::variant<Options, int> ReadCommandLine(const std::vector<std::string>& arguments) {
+  auto parsed = ParseOptions(arguments);
+  if (auto* message = std::get_if<std::string>(&parsed)) {
+    std::cerr << LocaleText(WrongCallText(*message));
+    return ExitUsage;
+  }
+  const Options& options = std::get<Options>(parsed);
+  if (!options.help && !options.version) return options;
+  const std::string failure = WriteStandardOutput(options.help ? LocaleText(HelpText()) : VersionText);
+  if (failure.empty()) return ExitLeft;
+  std::cerr << LocaleText("magazin: " + failure + "\n");
+  return ExitUsage;
+}
 
 std::vector<OutputRequest> RequestedOutputs(const Options& options) {
   std::vector<OutputRequest> outputs;

@@ -79,6 +79,11 @@ std::string HelpText();
 // What a wrong call is told: the message, and where to read more.
 std::string WrongCallText(const std::string& message);
 
+// The command line as both mains begin with it: the options to run by, or the status the call
+// ends with at once, after the help or the version on standard output, or the wrong call told on
+// standard error (ExitUsage, also when standard output cannot take the help).
+std::variant<Options, int> ReadCommandLine(const std::vector<std::string>& arguments);
+
 extern const char* const VersionText;
 
 }  // namespace magazin

@@ -50,18 +50,9 @@ int main(int argc, char** argv) {
   // The arguments magazin was given, read by its table; started on its own, a window is what is asked for.
   std::vector<std::string> arguments{"--window"};
   arguments.insert(arguments.end(), argv + (argc > 0 ? 1 : 0), argv + argc);
-  auto parsed = ParseOptions(arguments);
-  if (auto* message = std::get_if<std::string>(&parsed)) {
-    std::cerr << LocaleText(WrongCallText(*message));
-    return ExitUsage;
-  }
-  const Options& call = std::get<Options>(parsed);
-  if (call.help || call.version) {
-    const std::string failure = WriteStandardOutput(call.help ? LocaleText(HelpText()) : VersionText);
-    if (failure.empty()) return ExitLeft;
-    std::cerr << LocaleText("magazin: " + failure + "\n");
-    return ExitUsage;
-  }
+  auto read = ReadCommandLine(arguments);
+  if (const int* status = std::get_if<int>(&read)) return *status;
+  const Options& call = std::get<Options>(read);
   std::string errors;
   const int status = RunSession({call.issue_directory, argv0, !call.no_mouse, &errors, {call.lf, call.utf8}},
                     [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
