@@ -544,8 +544,8 @@ inline std::string Archive(const std::uint8_t* data, std::size_t size) {
       !failure.empty()) {
     return "as ZIP: " + failure;
   }
-  return detail::CheckRead(ReadLibarchive(detail::SourceOf(data, size), "FUZZ.ZIP"), {"Das Archiv FUZZ.ZIP "},
-                           detail::OpenFailure::AsBadRead);
+  return detail::CheckRead(ReadLibarchive(detail::SourceOf(data, size), "FUZZ.ZIP"),
+                           {"Das Archiv FUZZ.ZIP ", "Die Datei FUZZ.ZIP "}, detail::OpenFailure::AsBadRead);
 }
 
 // Bytes as an LHA archive and as an ARJ archive, for the two readers and the decoders they share:
