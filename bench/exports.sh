@@ -8,8 +8,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
-magazin=$build/cli/magazin
-[ -x "$magazin" ] || magazin=$build/magazin
+magazin=$build/magazin
 if [ ! -x "$magazin" ]; then echo "exports: $magazin fehlt, bitte erst bauen" >&2; exit 2; fi
 if [ ! -x /usr/bin/time ]; then echo "exports: /usr/bin/time fehlt (Debian-Paket time)" >&2; exit 2; fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/magazin-exports-XXXXXX")

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "session/system_reasons.h"
@@ -48,6 +49,37 @@ std::string Destination(const std::string& path) {
   std::string destination = resolved;
   std::free(resolved);
   return destination;
+}
+
+// The descriptor of the run's own that `path` names, as /dev/stdout, /dev/fd/N and
+// /proc/self/fd/N do (through links too): such an output goes to that descriptor, as "-" goes to
+// standard output, so that what the shell made of it (a file opened for appending, a position in
+// it) holds, and nothing else keeps a descriptor on a file the rename took the name from.
+std::optional<int> DescriptorOf(std::string path) {
+  constexpr int MaxLinks = 40;  // as the kernel follows them
+  const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (int links = 0; links <= MaxLinks; ++links) {
+    if (path == "/dev/stdin") return STDIN_FILENO;
+    if (path == "/dev/stdout") return STDOUT_FILENO;
+    if (path == "/dev/stderr") return STDERR_FILENO;
+    for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"), own}) {
+      if (!path.starts_with(prefix)) continue;
+      const std::string number = path.substr(prefix.size());
+      if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+      }
+      return std::stoi(number);
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::nullopt;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0) return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.find_last_of('/');
+    path = target.starts_with('/') || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+  }
+  return std::nullopt;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -209,6 +241,15 @@ std::unique_ptr<OutputFile> OutputFile::Open(std::string_view option, const std:
     failure = FailureText(option, path, reason, old_kept);
     return nullptr;
   };
+  if (path != "-") {
+    if (const std::optional<int> descriptor = DescriptorOf(path)) {
+      output->kind_ = Kind::Standard;
+      output->descriptor_ = *descriptor;
+      output->fd_ = in_memory ? -1 : KeepingFile();
+      output->in_memory_ = output->fd_ < 0;
+      return output;
+    }
+  }
   struct stat info {};
   const bool exists = path != "-" && ::stat(path.c_str(), &info) == 0;
   const int missing = errno;
@@ -281,7 +322,7 @@ std::string OutputFile::Failure(int error_number) const {
 }
 
 int OutputFile::CommitInPlace() {
-  int target = STDOUT_FILENO;
+  int target = descriptor_;
   if (kind_ == Kind::Standard) {
     // What stdio holds of standard output goes first, so everything arrives in order.
     if (std::fflush(stdout) != 0) return errno;
@@ -290,7 +331,7 @@ int OutputFile::CommitInPlace() {
     if (target < 0) return errno;
   }
   int failure = in_memory_ ? WriteAll(target, buffer_) : CopyAll(fd_, target);
-  if (target != STDOUT_FILENO && ::close(target) != 0 && failure == 0) failure = errno;
+  if (kind_ == Kind::InPlace && ::close(target) != 0 && failure == 0) failure = errno;
   return failure;
 }
 

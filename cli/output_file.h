@@ -12,19 +12,19 @@ namespace magazin {
 // An output as it is written: opened before its first byte, written piece by piece, and put in
 // place only when committed.
 //
-// A regular file, wherever it is (/dev/shm and a name reached through /dev/stdout included), or
-// a name with no file yet, gets a new file beside it that has no name until it is whole (where the
-// system cannot make such a file, a hidden one that a catchable ending signal removes), then
-// takes the old one's place by rename: the target holds either its old bytes or all of the new
+// A regular file, wherever it is (/dev/shm included), or a name with no file yet, gets a new
+// file beside it that has no name until it is whole (where the system cannot make such a file, a
+// hidden one that a catchable ending signal removes), then takes the old one's place by rename: the target holds either its old bytes or all of the new
 // ones, and a killed run leaves nothing. A link as the target is written through: the file it
 // leads to is replaced. The old file's permissions are kept, and its owner and group where the
 // user may give them. An existing file the user may not write is refused as the shell refuses it
 // ("keine Berechtigung"), one with further names (hard links) is refused too, since a new file
 // in its place would part it from them, and so is a block device. Standard output ("-"), a
-// character device, a FIFO and a socket take the output in place, at the commit, from a nameless
-// file kept meanwhile. While an output is open, a write over the file size limit fails (EFBIG)
-// instead of ending the run. An output dropped uncommitted, or one whose step fails, leaves
-// nothing, and the old file stays as it was.
+// descriptor of the run's named as /dev/stdout, /dev/fd/N or /proc/self/fd/N, a character device,
+// a FIFO and a socket take the output in place, at the commit, from a nameless file kept
+// meanwhile. While an output is open, a write over the file size limit fails (EFBIG) instead of
+// ending the run. An output dropped uncommitted, or one whose step fails, leaves nothing, and the
+// old file stays as it was.
 class OutputFile {
  public:
   // Opens the output `option` (--dump, --text, --screenshot, --export-html, --export-text)
@@ -63,6 +63,7 @@ class OutputFile {
   mode_t mode_ = 0;          // the new file's permissions
   uid_t owner_ = 0;          // the old file's owner and group
   gid_t group_ = 0;
+  int descriptor_ = 1;       // where an output to a descriptor goes: standard output, or the one named
   int fd_ = -1;              // the new file, or the one kept until the commit
   std::string temporary_;    // its name, where it has one
   std::string buffer_;       // bytes not yet written to it; all of them where there is no file

@@ -283,6 +283,26 @@ TEST(OutputSafetyTest, StandardOutputOntoAFileOfTheIssueIsRefused) {
   }
 }
 
+TEST(OutputSafetyTest, AnOutputOntoARunsOwnDescriptorGoesThroughIt) {
+  // /dev/stdout onto a file the shell opened for appending: appended, the file itself kept, as
+  // a new file renamed over its name would not be.
+  TempDirectory out;
+  const fs::path log = out.Write("log.txt", "vorher\n");
+  struct stat before {};
+  ASSERT_EQ(::stat(log.c_str(), &before), 0);
+  for (const char* name : {"/dev/stdout", "/dev/fd/1"}) {
+    SCOPED_TRACE(name);
+    const std::string command = "LC_ALL=C.UTF-8 '" MAGAZIN_PROGRAM "' --export-text " + std::string(name) + " '" +
+                                Klein + "' >> '" + log.string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  const std::string text = RunProgram({"--export-text", "-", Klein}).out;
+  EXPECT_EQ(ReadFile(log), "vorher\n" + text + text);
+  struct stat after {};
+  ASSERT_EQ(::stat(log.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
 TEST(OutputSafetyTest, AnOutputKeepsWriteProtectionOwnerAndHardLinksAsTheShellWould) {
   TempDirectory out;
   fs::permissions(out.Path(), fs::perms::all);  // for the user the run may take below
