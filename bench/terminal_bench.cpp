@@ -30,10 +30,11 @@ constexpr int TerminalColumns = 100, TerminalRows = 32;
 // wait, one scripted key a wait.
 class FrameRecorder : public InputHost {
  public:
-  explicit FrameRecorder(std::vector<KeyRead> keys) : keys_(std::move(keys)) {}
+  explicit FrameRecorder(std::vector<KeyRead> keys, int columns = TerminalColumns, int rows = TerminalRows)
+      : keys_(std::move(keys)), columns_(columns), rows_(rows) {}
   void Poll(Machine& machine, PollKind kind) override {
     if (kind != PollKind::Keyboard || !machine.keyboard.Empty()) return;
-    frames.push_back(CaptureFrame(machine, TerminalColumns, TerminalRows));
+    frames.push_back(CaptureFrame(machine, columns_, rows_));
     if (next_ == keys_.size()) throw ProgramEnd{ExitLeft};
     machine.keyboard.Push(keys_[next_++]);
   }
@@ -41,14 +42,17 @@ class FrameRecorder : public InputHost {
 
  private:
   std::vector<KeyRead> keys_;
+  int columns_, rows_;
   std::size_t next_ = 0;
 };
 
-// The frames of the menu, the menu after Down, the viewer, the viewer after PgDn.
+// The frames of the menu, the menu after Down, the viewer, the viewer after PgDn, and after a Down
+// there.
 const std::vector<ScreenFrame>& Frames() {
   static const std::vector<ScreenFrame> frames = [] {
     Machine machine(MakeMachineConfig(MAGAZIN_EXAMPLES "/heft", "magazin", true));
-    FrameRecorder recorder({ExtendedKey(scan::Down), OrdinaryKey(key::Enter), ExtendedKey(scan::PageDown)});
+    FrameRecorder recorder(
+        {ExtendedKey(scan::Down), OrdinaryKey(key::Enter), ExtendedKey(scan::PageDown), ExtendedKey(scan::Down)});
     machine.SetHost(&recorder);
     RunProgramOn(machine);
     return recorder.frames;
@@ -56,16 +60,17 @@ const std::vector<ScreenFrame>& Frames() {
   return frames;
 }
 
-TerminalCaps Caps(ColourDepth depth) {
+TerminalCaps Caps(ColourDepth depth, bool scrolling = false) {
   TerminalCaps caps;
   caps.colours = depth;
   caps.synchronized_output = true;
+  caps.scroll_region = caps.erase_background = scrolling;
   return caps;
 }
 
-void Encode(benchmark::State& state, int from, int to) {
+void Encode(benchmark::State& state, int from, int to, bool scrolling = false) {
   const std::vector<ScreenFrame>& frames = Frames();
-  const TerminalCaps caps = Caps(static_cast<ColourDepth>(state.range(0)));
+  const TerminalCaps caps = Caps(static_cast<ColourDepth>(state.range(0)), scrolling);
   const ScreenFrame* previous = from < 0 ? nullptr : &frames[static_cast<std::size_t>(from)];
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -79,11 +84,39 @@ void Encode(benchmark::State& state, int from, int to) {
 void BM_MenuSelectionMove(benchmark::State& state) { Encode(state, 0, 1); }
 void BM_ViewerPage(benchmark::State& state) { Encode(state, 2, 3); }
 void BM_FullRedraw(benchmark::State& state) { Encode(state, -1, 0); }
+// A Down in an article on a terminal that scrolls and erases in the background colour.
+void BM_ViewerLine(benchmark::State& state) { Encode(state, 3, 4, true); }
+
+// The reader's steady work on a key: 100 Downs in the sample issue's longest article (the course)
+// at 80 x 28, each frame encoded after the one before it, as the terminal host does.
+void BM_ArticleDowns(benchmark::State& state) {
+  static const std::vector<ScreenFrame> frames = [] {
+    Machine machine(MakeMachineConfig(MAGAZIN_EXAMPLES "/heft", "magazin", true));
+    std::vector<KeyRead> keys(3, ExtendedKey(scan::Down));
+    keys.push_back(OrdinaryKey(key::Enter));
+    keys.insert(keys.end(), 100, ExtendedKey(scan::Down));
+    FrameRecorder recorder(keys, ScreenColumns, ScreenRows);
+    machine.SetHost(&recorder);
+    RunProgramOn(machine);
+    return std::vector<ScreenFrame>(recorder.frames.end() - 101, recorder.frames.end());
+  }();
+  const TerminalCaps caps = Caps(static_cast<ColourDepth>(state.range(0)), true);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (std::size_t n = 1; n < frames.size(); ++n) bytes += EncodeFrame(&frames[n - 1], frames[n], caps).size();
+  }
+  state.counters["bytes_per_key"] = static_cast<double>(bytes) / static_cast<double>(frames.size() - 1);
+  state.counters["keys"] = benchmark::Counter(static_cast<double>(state.iterations() * (frames.size() - 1)),
+                                              benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ArticleDowns)->DenseRange(0, 1)->ArgName("depth");
 
 // Colour depths: 0 24-bit, 1 256 colours, 2 16 colours, 3 mono.
 BENCHMARK(BM_MenuSelectionMove)->DenseRange(0, 3)->ArgName("depth");
 BENCHMARK(BM_ViewerPage)->DenseRange(0, 3)->ArgName("depth");
 BENCHMARK(BM_FullRedraw)->DenseRange(0, 3)->ArgName("depth");
+BENCHMARK(BM_ViewerLine)->DenseRange(0, 1)->ArgName("depth");
 
 // The real program on a pseudo-terminal, its output read as a terminal would.
 class PtyProgram {

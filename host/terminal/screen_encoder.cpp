@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "program/core/look.h"
@@ -31,23 +33,25 @@ struct Style {
   bool operator==(const Style&) const = default;
 };
 
+// The text is a code of the stand-in table in use; codes that stand in alike are one code, and
+// every blank is the space.
 struct Look {
-  std::string_view text;
+  std::uint8_t text = ' ';
   Style style;
 };
 
 // A blank that shows only its background: what erasing leaves.
-bool Erasable(const Look& look) { return look.text == " " && !look.style.reverse && !look.style.underline; }
+bool Erasable(const Look& look) { return look.text == ' ' && !look.style.reverse && !look.style.underline; }
 
-// The terminal shows the two alike: such a blank shows no foreground.
-bool Alike(const Look& a, const Look& b) {
-  if (a.style.background != b.style.background || a.style.reverse != b.style.reverse ||
-      a.style.underline != b.style.underline) {
-    return false;
-  }
-  // Texts come from the stand-in tables: the same code, the same place.
-  if (a.text.data() != b.text.data() && a.text != b.text) return false;
-  return a.style.foreground == b.style.foreground || Erasable(a);
+// What the terminal shows of a cell as one number: two cells look alike when their keys are
+// equal. A blank shows no foreground, so an erasable blank's is left out.
+std::uint64_t KeyOf(const Look& look) {
+  constexpr std::uint64_t ColourMask = (1u << 25) - 1;  // a packed RGB, an index or -1, plus one
+  const int foreground = Erasable(look) ? -1 : look.style.foreground;
+  return (static_cast<std::uint64_t>(foreground + 1) & ColourMask) |
+         (static_cast<std::uint64_t>(look.style.background + 1) & ColourMask) << 25 |
+         static_cast<std::uint64_t>(look.style.reverse) << 50 | static_cast<std::uint64_t>(look.style.underline) << 51 |
+         static_cast<std::uint64_t>(look.text) << 52;
 }
 
 int Packed(Rgb colour) { return colour.red << 16 | colour.green << 8 | colour.blue; }
@@ -98,12 +102,33 @@ Palette PaletteOf(const ScreenFrame& frame, const TerminalCaps& caps) {
 }
 
 // The stand-ins of all codes, looked up once: a frame's cells are looked at for every frame.
-const std::array<std::string_view, 256>& StandIns(bool utf8) {
-  static const std::array<std::array<std::string_view, 256>, 2> tables = [] {
-    std::array<std::array<std::string_view, 256>, 2> both{};
-    for (int code = 0; code < 256; ++code) {
-      both[0][static_cast<std::size_t>(code)] = AsciiStandIn(static_cast<std::uint8_t>(code));
-      both[1][static_cast<std::size_t>(code)] = StandIn(static_cast<std::uint8_t>(code));
+// `text[code]` is what a code shows, `same[code]` the first code that shows the same (the space
+// for every blank).
+struct StandInTable {
+  std::array<std::string_view, 256> text;
+  std::array<std::uint8_t, 256> same;
+};
+
+const StandInTable& StandIns(bool utf8) {
+  static const std::array<StandInTable, 2> tables = [] {
+    std::array<StandInTable, 2> both{};
+    for (int table = 0; table < 2; ++table) {
+      StandInTable& t = both[static_cast<std::size_t>(table)];
+      for (int code = 0; code < 256; ++code) {
+        const auto byte = static_cast<std::uint8_t>(code);
+        t.text[byte] = table == 0 ? AsciiStandIn(byte) : StandIn(byte);
+        t.same[byte] = byte;
+        if (t.text[byte] == " ") {
+          t.same[byte] = ' ';
+          continue;
+        }
+        for (int earlier = 0; earlier < code; ++earlier) {
+          if (t.text[static_cast<std::size_t>(earlier)] == t.text[byte]) {
+            t.same[byte] = static_cast<std::uint8_t>(earlier);
+            break;
+          }
+        }
+      }
     }
     return both;
   }();
@@ -111,12 +136,12 @@ const std::array<std::string_view, 256>& StandIns(bool utf8) {
 }
 
 // How a cell of the text mode looks.
-void SetLook(Look& look, const FrameCell& cell, const Palette& palette, const std::array<std::string_view, 256>& texts,
+void SetLook(Look& look, const FrameCell& cell, const Palette& palette, const StandInTable& texts,
              const TerminalCaps& caps) {
   const int foreground = cell.attribute & 15;
   // Bit 7 is the blink bit: backgrounds are 0-7.
   const int background = (cell.attribute >> 4) & 7;
-  look.text = texts[cell.code];
+  look.text = texts.same[cell.code];
   if (caps.colours == ColourDepth::Mono) {
     // What colour tells apart in the menu: the selected entry and an entry whose article is
     // missing.
@@ -271,54 +296,102 @@ std::vector<std::string> Wrap(std::string_view text, int width) {
 
 // The screen's rows across the whole width of the terminal, border columns included: what they
 // should show, or what the terminal is known to show.
+// What the search for a scroll asks of each row, worked out once a row: rows taken over from the
+// grid of the frame before keep theirs.
+struct RowFacts {
+  bool known = false;
+  std::uint64_t hash = 0;  // alike rows hash alike
+  int blanks = 0;          // erasable cells
+  int fresh = 0;           // cells still to write once the row is scrolled in
+};
+
+// Each cell's key beside it, kept with it by every change.
 struct Grid {
   int columns = 0;
-  int rows = ScreenRows;    // the frame's window_rows: those the terminal shows
-  std::vector<Look> cells;  // `rows` rows of `columns` cells
+  int rows = ScreenRows;             // the frame's window_rows: those the terminal shows
+  std::vector<Look> cells;           // `rows` rows of `columns` cells
+  std::vector<std::uint64_t> keys;  // KeyOf each cell
+  mutable std::array<RowFacts, ScreenRows> facts{};
 
   Grid(int terminal_columns, const Look& fill, int grid_rows)
       : columns(terminal_columns),
         rows(grid_rows),
-        cells(static_cast<std::size_t>(grid_rows * terminal_columns), fill) {}
+        cells(static_cast<std::size_t>(grid_rows * terminal_columns), fill),
+        keys(cells.size(), KeyOf(fill)) {}
   Look* Row(int row) { return cells.data() + static_cast<std::ptrdiff_t>(row) * columns; }
   const Look* Row(int row) const { return cells.data() + static_cast<std::ptrdiff_t>(row) * columns; }
+  const std::uint64_t* Keys(int row) const { return keys.data() + static_cast<std::ptrdiff_t>(row) * columns; }
+  void FillRow(int row, const Look& look) {
+    facts[static_cast<std::size_t>(row)].known = false;
+    std::fill(Row(row), Row(row) + columns, look);
+    std::fill(keys.begin() + static_cast<std::ptrdiff_t>(row) * columns,
+              keys.begin() + static_cast<std::ptrdiff_t>(row + 1) * columns, KeyOf(look));
+  }
+  void CopyRow(int row, const Grid& from, int from_row) {
+    facts[static_cast<std::size_t>(row)] = from.facts[static_cast<std::size_t>(from_row)];
+    std::copy(from.Row(from_row), from.Row(from_row) + columns, Row(row));
+    std::copy(from.Keys(from_row), from.Keys(from_row) + columns,
+              keys.begin() + static_cast<std::ptrdiff_t>(row) * columns);
+  }
 };
 
-Grid GridOf(const ScreenFrame& frame, const Palette& palette, const TerminalCaps& caps) {
-  Grid grid(frame.columns, {" ", palette.border}, frame.window_rows);
+// Whether row `row` of frame `a` and row `row_b` of frame `b`, both of the text mode's rows, hold
+// the same cells: in the same colours, the same looks.
+static_assert(std::has_unique_object_representations_v<FrameCell>, "cells compare as bytes");
+
+bool SameRow(const ScreenFrame& a, int row, const ScreenFrame& b, int row_b) {
+  return std::memcmp(&a.At(row, 0), &b.At(row_b, 0), sizeof(FrameCell) * ScreenColumns) == 0;
+}
+
+// The looks of a frame's cells. Given the grid of a frame of the same size in the same palette
+// (`like`, of `like_frame`), the rows the two frames hold alike are taken from it, where they
+// stand or moved by as many rows as the row before (a scroll), so that a frame costs what changed
+// in it.
+Grid GridOf(const ScreenFrame& frame, const Palette& palette, const TerminalCaps& caps, const Grid* like = nullptr,
+            const ScreenFrame* like_frame = nullptr) {
+  Grid grid(frame.columns, {' ', palette.border}, frame.window_rows);
+  if (like != nullptr && (like->columns != grid.columns || like->rows != grid.rows)) like = nullptr;
   const int left = ScreenLeft(frame.columns);
-  const std::array<std::string_view, 256>& texts = StandIns(caps.utf8);
+  const StandInTable& texts = StandIns(caps.utf8);
   // Rows below the text mode's show the border, as the grid is filled.
+  const int like_rows = like != nullptr ? std::min(like->rows, like_frame->shown_rows) : 0;
+  int moved_by = 0;
   for (int row = 0; row < std::min(grid.rows, frame.shown_rows); ++row) {
+    bool taken = false;
+    for (int by : {moved_by, 0, 1, -1}) {
+      if (row + by < 0 || row + by >= like_rows || !SameRow(frame, row, *like_frame, row + by)) continue;
+      grid.CopyRow(row, *like, row + by);
+      moved_by = by;
+      taken = true;
+      break;
+    }
+    if (taken) continue;
+    grid.facts[static_cast<std::size_t>(row)].known = false;
     Look* cells = grid.Row(row) + left;
+    std::uint64_t* keys = grid.keys.data() + static_cast<std::ptrdiff_t>(row) * grid.columns + left;
     for (int column = 0; column < ScreenColumns; ++column) {
       SetLook(cells[column], frame.At(row, column), palette, texts, caps);
+      keys[column] = KeyOf(cells[column]);
     }
   }
   return grid;
 }
 
-std::uint64_t RowHash(const Look* row, int columns) {
-  std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-  auto mix = [&hash](std::uint64_t value) {
-    hash ^= value;
-    hash *= 1099511628211u;
-  };
+std::uint64_t RowHash(const std::uint64_t* keys, int columns) {
+  // FNV-1a over the keys, each step folding the high half down: a multiplication carries a
+  // difference only upwards, and a key's text and flags stand in its high bits.
+  std::uint64_t hash = 14695981039346656037u;
   for (int column = 0; column < columns; ++column) {
-    const Look& look = row[column];
-    for (char c : look.text) mix(static_cast<unsigned char>(c));
-    const Style& style = look.style;
-    // Alike looks hash alike: an erasable blank's foreground is left out.
-    mix(static_cast<std::uint32_t>(Erasable(look) ? -1 : style.foreground));
-    mix(static_cast<std::uint32_t>(style.background));
-    mix(static_cast<std::uint64_t>(style.reverse) << 1 | static_cast<std::uint64_t>(style.underline));
+    hash ^= keys[column];
+    hash *= 1099511628211u;
+    hash ^= hash >> 32;
   }
   return hash;
 }
 
-int Differing(const Look* a, const Look* b, int columns) {
+int Differing(const std::uint64_t* a, const std::uint64_t* b, int columns) {
   int count = 0;
-  for (int column = 0; column < columns; ++column) count += !Alike(a[column], b[column]);
+  for (int column = 0; column < columns; ++column) count += a[column] != b[column];
   return count;
 }
 
@@ -337,8 +410,8 @@ bool IsNewRow(const Scroll& scroll, int row) {
 // The look scrolled-in rows take: a blank in the current background where the terminal erases
 // that way, else in its own colours.
 Look ErasedLook(const Style& pen, const TerminalCaps& caps) {
-  if (!caps.erase_background) return {" ", {}};
-  return {" ", {pen.foreground, pen.background, false, false}};
+  if (!caps.erase_background) return {' ', {}};
+  return {' ', {pen.foreground, pen.background, false, false}};
 }
 
 // The background most of the new rows' cells can be erased to, as a pen to scroll with.
@@ -379,6 +452,7 @@ Style ScrollPen(const Grid& target, const Scroll& scroll) {
 // The cells a row would still need once scrolled in, erased with the best pen for it.
 int FreshDiffering(const Look* row, int columns, const TerminalCaps& caps) {
   std::vector<std::pair<int, int>> counts;  // background, erasable cells
+  counts.reserve(4);
   int best = 0;
   for (int column = 0; column < columns; ++column) {
     if (!Erasable(row[column])) continue;
@@ -391,21 +465,88 @@ int FreshDiffering(const Look* row, int columns, const TerminalCaps& caps) {
   return columns - best;
 }
 
-// The scroll that leaves the fewest cells to write, if any leaves fewer than writing them all.
-// Only moves by which at least one changed row comes back whole are tried.
+// The best region for a scroll by `lines` and what it saves, given what each row saves by moving
+// (`moved_gain`) and what each leaves unwritten where it is (`unscrolled`) or scrolled in fresh
+// (`fresh`); of regions that save alike, the first.
+std::pair<int, Scroll> BestRegion(int rows, int lines, const std::array<int, ScreenRows>& moved_gain,
+                                  const std::array<int, ScreenRows>& unscrolled, const std::array<int, ScreenRows>& fresh) {
+  int best_gain = 0;
+  Scroll best;
+  const int count = std::abs(lines);
+  if (lines > 0) {
+    // Region [first, last]: rows first..last-count move, the rows after them are new. The best
+    // run of moved rows ending at each row, and where it starts.
+    std::array<int, ScreenRows> run_gain{}, run_start{};
+    for (int row = 0; row < rows - count; ++row) {
+      const bool extend = row > 0 && run_gain[row - 1] > 0;
+      run_gain[row] = moved_gain[row] + (extend ? run_gain[row - 1] : 0);
+      run_start[row] = extend ? run_start[row - 1] : row;
+    }
+    for (int last = count; last < rows; ++last) {
+      int gain = run_gain[last - count];
+      for (int row = last - count + 1; row <= last; ++row) gain += unscrolled[row] - fresh[row];
+      if (gain > best_gain) {
+        best_gain = gain;
+        best = Scroll{run_start[last - count], last, lines};
+      }
+    }
+  } else {
+    // Region [first, last]: rows first..first+count-1 are new, the rows after them move.
+    std::array<int, ScreenRows> run_gain{}, run_end{};
+    for (int row = rows - 1; row >= count; --row) {
+      const bool extend = row < rows - 1 && run_gain[row + 1] > 0;
+      run_gain[row] = moved_gain[row] + (extend ? run_gain[row + 1] : 0);
+      run_end[row] = extend ? run_end[row + 1] : row;
+    }
+    for (int first = 0; first + count < rows; ++first) {
+      int gain = run_gain[first + count];
+      for (int row = first; row < first + count; ++row) gain += unscrolled[row] - fresh[row];
+      if (gain > best_gain) {
+        best_gain = gain;
+        best = Scroll{first, run_end[first + count], lines};
+      }
+    }
+  }
+  return {best_gain, best};
+}
+
+// The scroll that leaves the fewest cells to write, if any leaves fewer than writing them all;
+// of scrolls that leave alike, the one by the fewest lines up from the most down. Only moves by
+// which at least one changed row comes back whole are tried, and a move is counted out cell by
+// cell only where what it could save at most (two rows differ in at least as many cells as
+// their counts of blanks do) still beats the best found.
 std::optional<Scroll> FindScroll(const Grid& target, const Grid& shown, const TerminalCaps& caps) {
   const int rows = target.rows;
   const int columns = target.columns;
   std::array<std::uint64_t, ScreenRows> target_hash{}, shown_hash{};
-  std::array<int, ScreenRows> unscrolled{}, fresh{};
+  std::array<int, ScreenRows> unscrolled{}, fresh{}, target_blanks{}, shown_blanks{};
+  auto facts = [&](const Grid& grid, int row) -> const RowFacts& {
+    RowFacts& known = grid.facts[static_cast<std::size_t>(row)];
+    if (!known.known) {
+      const Look* cells = grid.Row(row);
+      known.hash = RowHash(grid.Keys(row), columns);
+      known.blanks =
+          static_cast<int>(std::count_if(cells, cells + columns, [](const Look& look) { return Erasable(look); }));
+      known.fresh = FreshDiffering(cells, columns, caps);
+      known.known = true;
+    }
+    return known;
+  };
   for (int row = 0; row < rows; ++row) {
-    target_hash[row] = RowHash(target.Row(row), columns);
-    shown_hash[row] = RowHash(shown.Row(row), columns);
-    unscrolled[row] = target_hash[row] == shown_hash[row] ? 0 : Differing(target.Row(row), shown.Row(row), columns);
-    fresh[row] = FreshDiffering(target.Row(row), columns, caps);
+    const RowFacts& wanted = facts(target, row);
+    const RowFacts& there = facts(shown, row);
+    target_hash[row] = wanted.hash;
+    shown_hash[row] = there.hash;
+    unscrolled[row] = target_hash[row] == shown_hash[row] ? 0 : Differing(target.Keys(row), shown.Keys(row), columns);
+    fresh[row] = wanted.fresh;
+    target_blanks[row] = wanted.blanks;
+    shown_blanks[row] = there.blanks;
   }
-  std::optional<Scroll> best;
-  int best_gain = 0;
+  struct Candidate {
+    int at_most;
+    int lines;
+  };
+  std::vector<Candidate> candidates;
   for (int lines = 1 - rows; lines < rows; ++lines) {
     if (lines == 0) continue;
     // Row r of the target comes from row r + lines of what is shown.
@@ -414,44 +555,34 @@ std::optional<Scroll> FindScroll(const Grid& target, const Grid& shown, const Te
       useful = unscrolled[row] > 0 && target_hash[row] == shown_hash[row + lines];
     }
     if (!useful) continue;
+    std::array<int, ScreenRows> at_most_gain{};
+    for (int row = std::max(0, -lines); row < std::min(rows, rows - lines); ++row) {
+      at_most_gain[row] = unscrolled[row] - (target_hash[row] == shown_hash[row + lines]
+                                                 ? 0
+                                                 : std::abs(target_blanks[row] - shown_blanks[row + lines]));
+    }
+    const int at_most = BestRegion(rows, lines, at_most_gain, unscrolled, fresh).first;
+    if (at_most > 0) candidates.push_back({at_most, lines});
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.at_most > b.at_most; });
+  std::optional<Scroll> best;
+  int best_gain = 0;
+  for (const Candidate& candidate : candidates) {
+    if (candidate.at_most < best_gain || (best && candidate.at_most == best_gain && candidate.lines > best->lines)) {
+      continue;
+    }
+    const int lines = candidate.lines;
     std::array<int, ScreenRows> moved_gain{};
     for (int row = std::max(0, -lines); row < std::min(rows, rows - lines); ++row) {
-      moved_gain[row] = unscrolled[row] - Differing(target.Row(row), shown.Row(row + lines), columns);
+      moved_gain[row] = unscrolled[row] - (target_hash[row] == shown_hash[row + lines]
+                                               ? 0
+                                               : Differing(target.Keys(row), shown.Keys(row + lines), columns));
     }
-    const int count = std::abs(lines);
-    if (lines > 0) {
-      // Region [first, last]: rows first..last-count move, the rows after them are new. The
-      // best run of moved rows ending at each row, and where it starts.
-      std::array<int, ScreenRows> run_gain{}, run_start{};
-      for (int row = 0; row < rows - count; ++row) {
-        const bool extend = row > 0 && run_gain[row - 1] > 0;
-        run_gain[row] = moved_gain[row] + (extend ? run_gain[row - 1] : 0);
-        run_start[row] = extend ? run_start[row - 1] : row;
-      }
-      for (int last = count; last < rows; ++last) {
-        int gain = run_gain[last - count];
-        for (int row = last - count + 1; row <= last; ++row) gain += unscrolled[row] - fresh[row];
-        if (gain > best_gain) {
-          best_gain = gain;
-          best = Scroll{run_start[last - count], last, lines};
-        }
-      }
-    } else {
-      // Region [first, last]: rows first..first+count-1 are new, the rows after them move.
-      std::array<int, ScreenRows> run_gain{}, run_end{};
-      for (int row = rows - 1; row >= count; --row) {
-        const bool extend = row < rows - 1 && run_gain[row + 1] > 0;
-        run_gain[row] = moved_gain[row] + (extend ? run_gain[row + 1] : 0);
-        run_end[row] = extend ? run_end[row + 1] : row;
-      }
-      for (int first = 0; first + count < rows; ++first) {
-        int gain = run_gain[first + count];
-        for (int row = first; row < first + count; ++row) gain += unscrolled[row] - fresh[row];
-        if (gain > best_gain) {
-          best_gain = gain;
-          best = Scroll{first, run_end[first + count], lines};
-        }
-      }
+    const auto [gain, region] = BestRegion(rows, lines, moved_gain, unscrolled, fresh);
+    if (gain > best_gain || (best && gain == best_gain && lines < best->lines)) {
+      best_gain = gain;
+      best = region;
     }
   }
   return best;
@@ -516,7 +647,8 @@ std::string MoveSequence(const Cursor& from, int row, int column) {
 // The bytes going out, with what the terminal's cursor and attributes are after them.
 class Painter {
  public:
-  Painter(const TerminalCaps& caps, int columns, int top) : caps_(&caps), columns_(columns), top_(top) {}
+  Painter(const TerminalCaps& caps, int columns, int top)
+      : caps_(&caps), texts_(&StandIns(caps.utf8)), columns_(columns), top_(top) {}
 
   std::string& Out() { return out_; }
   void SetPen(const Style& style) {
@@ -639,7 +771,8 @@ class Painter {
   Style EraseStyle(const Look& look) const { return Wanted(look, pen_); }
   std::size_t StyleCost(const std::optional<Style>& from, const Style& to) const {
     if (from && *from == to) return 0;
-    std::string sgr;
+    thread_local std::string sgr;  // kept: its room is not asked for again at every cell
+    sgr.clear();
     AppendStyle(sgr, from ? &*from : nullptr, to, *caps_);
     return sgr.size();
   }
@@ -649,7 +782,7 @@ class Painter {
     std::size_t cost = 0;
     for (int column = from; column < to; ++column) {
       const Style wanted = Wanted(cells[column], pen);
-      cost += StyleCost(pen, wanted) + cells[column].text.size();
+      cost += StyleCost(pen, wanted) + texts_->text[cells[column].text].size();
       pen = wanted;
     }
     return cost + StyleCost(pen, Wanted(then, pen));
@@ -661,31 +794,49 @@ class Painter {
   }
   void Put(const Look& look) {
     SetPen(Wanted(look, pen_));
-    out_ += look.text;
+    const std::string_view text = texts_->text[look.text];
+    out_ += text;
     if (cursor_.column < 0) return;
-    if (look.text.size() != 1) cursor_.exact = false;
+    if (text.size() != 1) cursor_.exact = false;
     // Past the last column the cursor stays in it, or waits to wrap: taken as unknown.
     if (++cursor_.column >= columns_) cursor_.column = -1;
   }
 
   const TerminalCaps* caps_;
+  const StandInTable* texts_;
   int columns_, top_;
   std::string out_;
   Cursor cursor_;
   std::optional<Style> pen_;
 };
 
-// The cells of `target` that `shown` does not show alike: 1 for each.
-std::vector<std::uint8_t> Changes(const Grid& target, const Grid& shown) {
-  std::vector<std::uint8_t> changes(target.cells.size());
-  for (std::size_t n = 0; n < changes.size(); ++n) changes[n] = !Alike(target.cells[n], shown.cells[n]);
+// The cells of `target` that `shown` does not show alike: 1 for each, and the rows that have any.
+struct Changes {
+  std::vector<std::uint8_t> cells;
+  std::vector<int> rows;
+};
+
+Changes ChangesOf(const Grid& target, const Grid& shown) {
+  Changes changes;
+  changes.cells.resize(target.cells.size());
+  for (int row = 0; row < target.rows; ++row) {
+    const std::uint64_t* wanted = target.Keys(row);
+    const std::uint64_t* there = shown.Keys(row);
+    std::uint8_t* cells = changes.cells.data() + static_cast<std::ptrdiff_t>(row) * target.columns;
+    bool any = false;
+    for (int column = 0; column < target.columns; ++column) {
+      cells[column] = wanted[column] != there[column];
+      any = any || cells[column] != 0;
+    }
+    if (any) changes.rows.push_back(row);
+  }
   return changes;
 }
 
 // The changed cells, row by row.
-void PaintRows(Painter& painter, const Grid& target, std::vector<std::uint8_t> to_do) {
-  for (int row = 0; row < target.rows; ++row) {
-    painter.PaintRow(row, target.Row(row), to_do.data() + static_cast<std::ptrdiff_t>(row) * target.columns);
+void PaintRows(Painter& painter, const Grid& target, Changes to_do) {
+  for (int row : to_do.rows) {
+    painter.PaintRow(row, target.Row(row), to_do.cells.data() + static_cast<std::ptrdiff_t>(row) * target.columns);
   }
 }
 
@@ -693,7 +844,7 @@ void PaintRows(Painter& painter, const Grid& target, std::vector<std::uint8_t> t
 // at every frame edge a row crosses: the pen's own style first, then the others by how many
 // cells they have. Blanks go with the first pass in their background.
 // Returns false, painting nothing, where there is one pass or none: that is painting by rows.
-bool PaintByStyle(Painter& painter, const Grid& target, std::vector<std::uint8_t> to_do) {
+bool PaintByStyle(Painter& painter, const Grid& target, Changes to_do) {
   std::vector<std::pair<Style, int>> styles;  // the passes, and their cells
   std::vector<int> pass_of(target.cells.size(), -1);
   auto pass_for = [&styles](const Style& style) {
@@ -701,9 +852,18 @@ bool PaintByStyle(Painter& painter, const Grid& target, std::vector<std::uint8_t
     if (found == styles.end()) found = styles.insert(styles.end(), {style, 0});
     ++found->second;
   };
-  for (std::size_t n = 0; n < target.cells.size(); ++n) {
-    if (to_do[n] != 0 && !Erasable(target.cells[n])) pass_for(target.cells[n].style);
-  }
+  // Each changed cell, in order.
+  auto for_each_change = [&](auto&& act) {
+    for (int row : to_do.rows) {
+      const auto offset = static_cast<std::size_t>(row) * static_cast<std::size_t>(target.columns);
+      for (std::size_t n = offset; n < offset + static_cast<std::size_t>(target.columns); ++n) {
+        if (to_do.cells[n] != 0) act(n);
+      }
+    }
+  };
+  for_each_change([&](std::size_t n) {
+    if (!Erasable(target.cells[n])) pass_for(target.cells[n].style);
+  });
   std::stable_sort(styles.begin(), styles.end(), [&](const auto& a, const auto& b) {
     const bool a_pen = painter.Pen() && *painter.Pen() == a.first, b_pen = painter.Pen() && *painter.Pen() == b.first;
     return a_pen != b_pen ? a_pen : a.second > b.second;
@@ -712,24 +872,23 @@ bool PaintByStyle(Painter& painter, const Grid& target, std::vector<std::uint8_t
     auto found = std::find_if(styles.begin(), styles.end(), [&](const auto& s) { return s.first == style; });
     return static_cast<int>(found - styles.begin());
   };
-  for (std::size_t n = 0; n < target.cells.size(); ++n) {
+  for_each_change([&](std::size_t n) {
     const Look& look = target.cells[n];
-    if (to_do[n] == 0) continue;
     if (!Erasable(look)) {
       pass_of[n] = index_of(look.style);
-      continue;
+      return;
     }
     auto same_background = std::find_if(styles.begin(), styles.end(), [&](const auto& s) {
       return s.first.background == look.style.background && !s.first.reverse && !s.first.underline;
     });
     if (same_background == styles.end()) same_background = styles.insert(styles.end(), {look.style, 0});
     pass_of[n] = static_cast<int>(same_background - styles.begin());
-  }
+  });
   if (styles.size() <= 1) return false;
   for (int pass = 0; pass < static_cast<int>(styles.size()); ++pass) {
-    for (int row = 0; row < target.rows; ++row) {
+    for (int row : to_do.rows) {
       const auto offset = static_cast<std::ptrdiff_t>(row) * target.columns;
-      painter.PaintRow(row, target.Row(row), to_do.data() + offset, pass_of.data() + offset, pass);
+      painter.PaintRow(row, target.Row(row), to_do.cells.data() + offset, pass_of.data() + offset, pass);
     }
   }
   return true;
@@ -759,26 +918,63 @@ Style ClearPen(const Grid& target, const ScreenFrame& frame, const Palette& pale
   return {foregrounds.empty() ? palette.border.foreground : most(foregrounds), background, false, false};
 }
 
+// The bytes that painting the cells of `target` that `shown` does not show alike takes at least:
+// the text of each that cannot be erased.
+std::size_t WrittenAtLeast(const Grid& target, const Grid& shown, const TerminalCaps& caps) {
+  const StandInTable& texts = StandIns(caps.utf8);
+  std::size_t bytes = 0;
+  for (std::size_t n = 0; n < target.cells.size(); ++n) {
+    if (target.keys[n] == shown.keys[n]) continue;
+    const Look& look = target.cells[n];
+    if (Erasable(look) && (caps.erase_background || look.style.background < 0)) continue;
+    bytes += texts.text[look.text].size();
+  }
+  return bytes;
+}
+
 // Of painting row by row and by style, what comes out shorter.
 Painter PaintShorter(const Painter& start, const Grid& target, const Grid& shown) {
-  const std::vector<std::uint8_t> changes = Changes(target, shown);
+  const Changes changes = ChangesOf(target, shown);
   Painter by_rows = start, by_style = start;
   PaintRows(by_rows, target, changes);
   if (!PaintByStyle(by_style, target, changes)) return by_rows;
   return by_style.Out().size() < by_rows.Out().size() ? by_style : by_rows;
 }
 
-}  // namespace
+bool SameFrame(const ScreenFrame& a, const ScreenFrame& b) {
+  return a.columns == b.columns && a.rows == b.rows && a.shown_rows == b.shown_rows && a.window_rows == b.window_rows &&
+         a.colours == b.colours && a.border == b.border &&
+         std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
+}
 
-std::string EncodeFrame(const ScreenFrame* previous, const ScreenFrame& next, const TerminalCaps& caps) {
-  if (!next.Fits()) {
-    if (previous != nullptr && previous->columns == next.columns && previous->rows == next.rows) return {};
-    return EncodeTooSmall(next.columns, next.rows, caps);
+// The grid of the frame encoded last: the previous frame of the next call is most often that one.
+struct KeptGrid {
+  std::optional<ScreenFrame> frame;
+  TerminalCaps caps;
+  std::optional<Grid> grid;
+
+  const Grid* Of(const ScreenFrame& wanted, const TerminalCaps& wanted_caps) const {
+    return frame && caps == wanted_caps && SameFrame(*frame, wanted) ? &*grid : nullptr;
   }
+};
+
+std::string EncodeChange(const ScreenFrame* previous, const ScreenFrame& next, const TerminalCaps& caps,
+                         KeptGrid& kept, std::optional<Grid>& kept_next) {
   const bool full =
       previous == nullptr || previous->columns != next.columns || previous->rows != next.rows || !previous->Fits();
   const Palette palette = PaletteOf(next, caps);
-  const Grid target = GridOf(next, palette, caps);
+  const bool same_colours = !full && previous->colours == next.colours && previous->border == next.border;
+  std::optional<Grid> shown_here;
+  const Grid* shown_grid = nullptr;
+  if (!full) {
+    shown_grid = kept.Of(*previous, caps);
+    if (shown_grid == nullptr) {
+      shown_here = GridOf(*previous, same_colours ? palette : PaletteOf(*previous, caps), caps);
+      shown_grid = &*shown_here;
+    }
+  }
+  kept_next = GridOf(next, palette, caps, same_colours ? shown_grid : nullptr, previous);
+  const Grid& target = *kept_next;
 
   Painter painter(caps, next.columns, ScreenTop(next.rows));
   if (caps.linux_console && caps.colours == ColourDepth::Basic16 && (full || previous->colours != next.colours)) {
@@ -790,16 +986,14 @@ std::string EncodeFrame(const ScreenFrame* previous, const ScreenFrame& next, co
     const Style pen = ClearPen(target, next, palette, caps);
     painter.SetPen(pen);
     painter.Out() += "\x1b[2J";
-    const Grid shown(next.columns, {" ", pen}, next.window_rows);
+    const Grid shown(next.columns, {' ', pen}, next.window_rows);
     return Synchronized(std::move(PaintShorter(painter, target, shown).Out()), caps);
   }
 
-  const bool same_colours = previous->colours == next.colours && previous->border == next.border;
-  const Grid shown = GridOf(*previous, same_colours ? palette : PaletteOf(*previous, caps), caps);
+  const Grid& shown = *shown_grid;
   std::optional<Scroll> scroll;
   if (caps.scroll_region) scroll = FindScroll(target, shown, caps);
-  Painter plain = PaintShorter(painter, target, shown);
-  if (!scroll) return Synchronized(std::move(plain.Out()), caps);
+  if (!scroll) return Synchronized(std::move(PaintShorter(painter, target, shown).Out()), caps);
 
   // Scrolled, then the cells that still differ; unless that comes out longer than without.
   Painter scrolled = painter;
@@ -811,17 +1005,37 @@ std::string EncodeFrame(const ScreenFrame* previous, const ScreenFrame& next, co
   }
   scrolled.ScrollRows(*scroll);
   const Look erased = ErasedLook(pen, caps);
-  const auto row_cells = static_cast<std::ptrdiff_t>(next.columns);
   for (int row = scroll->first; row <= scroll->last; ++row) {
-    Look* cells = moved.Row(row);
     if (IsNewRow(*scroll, row)) {
-      std::fill(cells, cells + row_cells, erased);
+      moved.FillRow(row, erased);
     } else {
-      std::copy(shown.Row(row + scroll->lines), shown.Row(row + scroll->lines) + row_cells, cells);
+      moved.CopyRow(row, shown, row + scroll->lines);
     }
   }
   scrolled = PaintShorter(scrolled, target, moved);
+  // Without the scroll every changed cell that cannot be erased is written: where the scroll
+  // comes out shorter than that, painting without it cannot win.
+  if (scrolled.Out().size() < painter.Out().size() + WrittenAtLeast(target, shown, caps)) {
+    return Synchronized(std::move(scrolled.Out()), caps);
+  }
+  Painter plain = PaintShorter(painter, target, shown);
   return Synchronized(std::move(scrolled.Out().size() < plain.Out().size() ? scrolled.Out() : plain.Out()), caps);
+}
+
+}  // namespace
+
+std::string EncodeFrame(const ScreenFrame* previous, const ScreenFrame& next, const TerminalCaps& caps) {
+  if (!next.Fits()) {
+    if (previous != nullptr && previous->columns == next.columns && previous->rows == next.rows) return {};
+    return EncodeTooSmall(next.columns, next.rows, caps);
+  }
+  thread_local KeptGrid kept;
+  std::optional<Grid> next_grid;
+  std::string out = EncodeChange(previous, next, caps, kept, next_grid);
+  kept.frame = next;
+  kept.caps = caps;
+  kept.grid = std::move(next_grid);
+  return out;
 }
 
 std::string EncodeTooSmall(int columns, int rows, const TerminalCaps& caps) {

@@ -156,8 +156,10 @@ void TerminalHost::HandleSignals() {
 void TerminalHost::Pump(const Machine& machine) {
   std::string bytes;
   for (;;) {
-    pollfd ready{fd_, POLLIN, 0};
-    int got = ::poll(&ready, 1, 0);
+    // Where the wait has just found input, the read does not block.
+    pollfd ready{fd_, POLLIN, static_cast<short>(input_ready_ ? POLLIN : 0)};
+    int got = input_ready_ ? 1 : ::poll(&ready, 1, 0);
+    input_ready_ = false;
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     if ((ready.revents & POLLIN) == 0) {  // POLLHUP or POLLERR with nothing left to read
@@ -287,6 +289,7 @@ void TerminalHost::Wait() {
   pollfd ready[2] = {{fd_, POLLIN, 0}, {terminal_signals::WakeFd(), POLLIN, 0}};
   // A signal interrupts the wait (EINTR) or shows on the pipe; the loop looks at both.
   int got = ::poll(ready, 2, decoder_.EscapeWaitMs());
+  input_ready_ = got > 0 && (ready[0].revents & POLLIN) != 0;
   if (got > 0 && (ready[0].revents & POLLIN) == 0 && (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     HangUp();
   }

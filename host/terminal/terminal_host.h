@@ -91,6 +91,7 @@ class TerminalHost : public SessionHost {
   // driver's pointer is not drawn, as it would stand where the mouse is not.
   bool pointer_known_ = false;
   std::int64_t last_input_ms_ = 0;
+  bool input_ready_ = false;  // the last wait found input to read
 };
 
 }  // namespace magazin

@@ -44,6 +44,8 @@ std::size_t restore_length = 0;
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t continued = 0;
 volatile std::sig_atomic_t stop = 0;
+// Set before a byte goes into the pipe: while it is clear, the pipe is empty and Take reads nothing.
+volatile std::sig_atomic_t woken = 0;
 int wake_read = -1;
 int wake_write = -1;
 
@@ -91,6 +93,7 @@ void OnNoted(int signal_number) {
   if (signal_number == SIGWINCH) resized = 1;
   if (signal_number == SIGCONT) continued = 1;
   if (signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU) stop = 1;
+  woken = 1;
   const char byte = 0;
   [[maybe_unused]] ssize_t ignored = ::write(wake_write, &byte, 1);
   errno = saved_errno;
@@ -144,6 +147,7 @@ void Uninstall() {
   resized = 0;
   continued = 0;
   stop = 0;
+  woken = 0;
   installed = false;
 }
 
@@ -166,10 +170,13 @@ void Disarm() {
 int WakeFd() { return wake_read; }
 
 Pending Take() {
+  Pending pending;
+  if (woken == 0) return pending;
+  // Cleared before the pipe is emptied: a signal in between leaves it set for the next Take.
+  woken = 0;
   char bytes[64];
   while (::read(wake_read, bytes, sizeof bytes) > 0) {
   }
-  Pending pending;
   pending.resized = resized != 0;
   pending.continued = continued != 0;
   pending.stop = stop != 0;
