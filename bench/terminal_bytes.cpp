@@ -7,14 +7,12 @@
 // Usage: terminal_bytes [PROGRAM]
 // The article is the sample issue's course eight times over, in an issue of its own; less gets
 // its lines as the reader shows them: cut to the viewer's width, each code as the reader's UTF-8
-// stand-in. Keys go in as a terminal sends them: Down as SS3 B where the program turned on
-// application cursor keys (less does), and less echoes a key's bytes in its prompt as it reads
-// them.
-#include <unistd.h>
+// stand-in, starting so that its first Down brings the line the reader's first Down brings.
+// Keys go in as a terminal sends them: Down as SS3 B where the program turned on application
+// cursor keys (less does), and less echoes a key's bytes in its prompt as it reads them.
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,10 +44,8 @@ struct Figures {
 int LessLines(Size size) { return size.rows - 1; }
 int ReaderLines(Size size) { return std::min(magazin::ViewerRows, size.rows); }
 
-void Measure(bench::PtyRun& run, Figures& figures, std::size_t first_down, int align) {
-  figures.first_down = first_down;
-  // Then as many Downs as less shows more lines, so that the scrolls measured bring the same lines.
-  for (int n = 0; n < align; ++n) run.SendDown();
+void Measure(bench::PtyRun& run, Figures& figures) {
+  figures.first_down = run.SendDown();
   for (int n = 0; n < Scrolls; ++n) figures.scrolls += run.SendDown();
   std::string held;
   for (int n = 0; n < Held; ++n) held += run.Down();
@@ -63,8 +59,7 @@ Figures MeasureReader(const std::string& program, const std::string& issue, Size
   Figures figures;
   figures.first_screen = run.Settle();
   run.Send("\r");
-  const std::size_t first_down = run.SendDown();
-  Measure(run, figures, first_down, std::max(LessLines(size) - ReaderLines(size), 0));
+  Measure(run, figures);
   figures.new_lines = Pages * magazin::PageStep;
   return figures;
 }
@@ -73,8 +68,7 @@ Figures MeasureLess(const std::string& article, Size size) {
   bench::PtyRun run({"/usr/bin/less", "-R", article}, bench::PtyEnvironment(), size.columns, size.rows);
   Figures figures;
   figures.first_screen = run.Settle();
-  const std::size_t first_down = run.SendDown();
-  Measure(run, figures, first_down, std::max(ReaderLines(size) - LessLines(size), 0));
+  Measure(run, figures);
   figures.new_lines = Pages * LessLines(size);
   return figures;
 }
@@ -87,41 +81,45 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "terminal_bytes: /usr/bin/less fehlt (Debian-Paket less)\n");
     return 2;
   }
-  const std::string course = bench::Slurp(MAGAZIN_EXAMPLES "/heft/KURS.TXT");
-  std::string article;
-  for (int n = 0; n < 8; ++n) article += course;
-  const std::filesystem::path work =
-      std::filesystem::temp_directory_path() / ("terminal_bytes_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(work);
-  std::ofstream(work / "MAGAZIN.INI", std::ios::binary) << "Lange Lektuere\r\n\r\nKURS.TXT     Kurs\r\n";
-  std::ofstream(work / "KURS.TXT", std::ios::binary) << article;
-  std::ofstream(work / "kurs.txt", std::ios::binary) << bench::ArticleText(article);
-
   std::printf("Der Kurs des Beispielhefts achtmal, TERM=xterm-256color; magazin mit 256 Farben und mit "
               "COLORTERM=truecolor\n");
   bool all_met = true;
   for (const Size size : Sizes) {
-    const Figures indexed = MeasureReader(program, work.string(), size, {});
-    const Figures direct = MeasureReader(program, work.string(), size, {"COLORTERM=truecolor"});
-    const Figures less = MeasureLess((work / "kurs.txt").string(), size);
+    // less's first Down brings the line the reader's does: its text starts as many lines later as
+    // it shows more.
+    const bench::LongIssue issue("terminal_bytes", ReaderLines(size) - LessLines(size));
+    const Figures indexed = MeasureReader(program, issue.Directory(), size, {});
+    const Figures direct = MeasureReader(program, issue.Directory(), size, {"COLORTERM=truecolor"});
+    const Figures less = MeasureLess(issue.LessText(), size);
     std::printf("\n%d x %d\n", size.columns, size.rows);
     std::printf("%-34s %8s %8s %8s %13s %6s\n", "Bytes", "256", "24 Bit", "less -R", "Faktor", "Ziel");
+    // A row of figures; one with no goal is shown only.
     auto row = [&all_met](const char* what, double ours, double ours_direct, double theirs, double goal) {
       const double factor = ours / theirs, factor_direct = ours_direct / theirs;
       const bool met = factor <= goal && factor_direct <= goal;
+      if (goal == 0) {
+        std::printf("%-34s %8.0f %8.0f %8.0f %6.2f %6.2f\n", what, ours, ours_direct, theirs, factor, factor_direct);
+        return;
+      }
       all_met = all_met && met;
       std::printf("%-34s %8.0f %8.0f %8.0f %6.2f %6.2f %6.1f  %s\n", what, ours, ours_direct, theirs, factor,
                   factor_direct, goal, met ? "erreicht" : "verfehlt");
     };
     row("erster Bildschirm", static_cast<double>(indexed.first_screen), static_cast<double>(direct.first_screen),
         static_cast<double>(less.first_screen), 2.5);
+    // Where the window shows fewer than the viewer's rows, the first Down moves it and the text
+    // in one scroll: two new lines, where less brings one.
+    const int first_lines = size.rows < magazin::ViewerRows ? 2 : 1;
     row("erstes Down nach dem Öffnen", static_cast<double>(indexed.first_down),
-        static_cast<double>(direct.first_down), static_cast<double>(less.first_down), 2.0);
+        static_cast<double>(direct.first_down), static_cast<double>(less.first_down), first_lines == 1 ? 2.0 : 0);
+    if (first_lines > 1) {
+      row("  dasselbe je neue Zeile (2 Zeilen)", static_cast<double>(indexed.first_down) / first_lines,
+          static_cast<double>(direct.first_down) / first_lines, static_cast<double>(less.first_down), 2.0);
+    }
     row("eine Zeile (Down), Mittel", indexed.Scroll(), direct.Scroll(), less.Scroll(), 2.0);
     row("gehaltene Taste, je Down", indexed.HeldKey(), direct.HeldKey(), less.HeldKey(), 2.0);
     row("Seite (PgDn), je neue Zeile", indexed.PerNewLine(), direct.PerNewLine(), less.PerNewLine(), 1.2);
   }
-  std::filesystem::remove_all(work);
   std::printf("\nEine Zeile: Mittel aus %d Schritten über dieselben Zeilen des Artikels; gehaltene Taste: %d Downs "
               "auf einmal.\nSeite: %d Seiten hintereinander; magazin bringt je Seite %d neue Zeilen, less eine "
               "Bildschirmhöhe weniger eine.\n",

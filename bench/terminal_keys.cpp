@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,20 +69,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "terminal_keys: /usr/bin/less fehlt (Debian-Paket less)\n");
     return 2;
   }
-  // The sample issue's course, eight times over: an issue of one long article.
-  const std::string course = bench::Slurp(MAGAZIN_EXAMPLES "/heft/KURS.TXT");
-  std::string article;
-  for (int n = 0; n < 8; ++n) article += course;
-  const std::filesystem::path work =
-      std::filesystem::temp_directory_path() / ("terminal_keys_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(work);
-  std::ofstream(work / "MAGAZIN.INI", std::ios::binary) << "Lange Lektuere\r\n\r\nKURS.TXT     Kurs\r\n";
-  std::ofstream(work / "KURS.TXT", std::ios::binary) << article;
-  std::ofstream(work / "kurs.txt", std::ios::binary) << bench::ArticleText(article);
-
-  const Figures ours = Measure({program, work.string()}, true);
-  const Figures less = Measure({"/usr/bin/less", "-R", (work / "kurs.txt").string()}, false);
-  std::filesystem::remove_all(work);
+  const bench::LongIssue issue("terminal_keys");
+  const Figures ours = Measure({program, issue.Directory()}, true);
+  const Figures less = Measure({"/usr/bin/less", "-R", issue.LessText()}, false);
 
   std::printf("%d Downs einzeln in %d x %d, TERM=xterm-256color\n\n", Keys, magazin::ScreenColumns,
               magazin::ScreenRows);

@@ -449,6 +449,18 @@ Style ScrollPen(const Grid& target, const Scroll& scroll) {
   return {-1, background, false, false};
 }
 
+// Whether some blank of the rows a scroll brings in has this background.
+bool ErasesIn(const Grid& target, const Scroll& scroll, int background) {
+  for (int row = scroll.first; row <= scroll.last; ++row) {
+    if (!IsNewRow(scroll, row)) continue;
+    const Look* cells = target.Row(row);
+    for (int column = 0; column < target.columns; ++column) {
+      if (Erasable(cells[column]) && cells[column].style.background == background) return true;
+    }
+  }
+  return false;
+}
+
 // The cells a row would still need once scrolled in, erased with the best pen for it.
 int FreshDiffering(const Look* row, int columns, const TerminalCaps& caps) {
   std::vector<std::pair<int, int>> counts;  // background, erasable cells
@@ -651,6 +663,25 @@ class Painter {
       : caps_(&caps), texts_(&StandIns(caps.utf8)), columns_(columns), top_(top) {}
 
   std::string& Out() { return out_; }
+  // The attributes and the cursor as the frame before left them.
+  void StartFrom(const EncoderState& state) {
+    if (!state.known) return;
+    pen_ = Style{state.foreground, state.background, state.reverse, state.underline};
+    cursor_ = {state.cursor_row, state.cursor_column, state.cursor_exact};
+  }
+  EncoderState State() const {
+    EncoderState state;
+    if (!pen_) return state;
+    state.known = true;
+    state.foreground = pen_->foreground;
+    state.background = pen_->background;
+    state.reverse = pen_->reverse;
+    state.underline = pen_->underline;
+    state.cursor_row = cursor_.row;
+    state.cursor_column = cursor_.column;
+    state.cursor_exact = cursor_.exact;
+    return state;
+  }
   void SetPen(const Style& style) {
     if (pen_ && *pen_ == style) return;
     AppendStyle(out_, pen_ ? &*pen_ : nullptr, style, *caps_);
@@ -958,8 +989,8 @@ struct KeptGrid {
   }
 };
 
-std::string EncodeChange(const ScreenFrame* previous, const ScreenFrame& next, const TerminalCaps& caps,
-                         KeptGrid& kept, std::optional<Grid>& kept_next) {
+Painter EncodeChange(const ScreenFrame* previous, const ScreenFrame& next, const TerminalCaps& caps,
+                     const EncoderState& state, KeptGrid& kept, std::optional<Grid>& kept_next) {
   const bool full =
       previous == nullptr || previous->columns != next.columns || previous->rows != next.rows || !previous->Fits();
   const Palette palette = PaletteOf(next, caps);
@@ -977,6 +1008,8 @@ std::string EncodeChange(const ScreenFrame* previous, const ScreenFrame& next, c
   const Grid& target = *kept_next;
 
   Painter painter(caps, next.columns, ScreenTop(next.rows));
+  // After a change of size the terminal may have moved the cursor.
+  if (!full) painter.StartFrom(state);
   if (caps.linux_console && caps.colours == ColourDepth::Basic16 && (full || previous->colours != next.colours)) {
     AppendLinuxPalette(painter.Out(), next);
   }
@@ -987,55 +1020,83 @@ std::string EncodeChange(const ScreenFrame* previous, const ScreenFrame& next, c
     painter.SetPen(pen);
     painter.Out() += "\x1b[2J";
     const Grid shown(next.columns, {' ', pen}, next.window_rows);
-    return Synchronized(std::move(PaintShorter(painter, target, shown).Out()), caps);
+    return PaintShorter(painter, target, shown);
   }
 
   const Grid& shown = *shown_grid;
   std::optional<Scroll> scroll;
   if (caps.scroll_region) scroll = FindScroll(target, shown, caps);
-  if (!scroll) return Synchronized(std::move(PaintShorter(painter, target, shown).Out()), caps);
+  if (!scroll) return PaintShorter(painter, target, shown);
 
   // Scrolled, then the cells that still differ; unless that comes out longer than without.
-  Painter scrolled = painter;
-  Grid moved = shown;
-  Style pen;
-  if (caps.erase_background) {
-    pen = ScrollPen(target, *scroll);
-    scrolled.SetPen(pen);
-  }
-  scrolled.ScrollRows(*scroll);
-  const Look erased = ErasedLook(pen, caps);
-  for (int row = scroll->first; row <= scroll->last; ++row) {
-    if (IsNewRow(*scroll, row)) {
-      moved.FillRow(row, erased);
-    } else {
-      moved.CopyRow(row, shown, row + scroll->lines);
+  // Scrolled-in rows take the background most of their blanks have, or the one the terminal has
+  // now where some of them have it (no attributes to send), whichever comes out shorter; and the
+  // foreground is the one of the first cell in that background, or the terminal's own.
+  auto scrolled_with = [&](const Style* pen) {
+    Painter scrolled = painter;
+    if (pen != nullptr) scrolled.SetPen(*pen);
+    scrolled.ScrollRows(*scroll);
+    const Look erased = ErasedLook(pen != nullptr ? *pen : Style{}, caps);
+    Grid moved = shown;
+    for (int row = scroll->first; row <= scroll->last; ++row) {
+      if (IsNewRow(*scroll, row)) {
+        moved.FillRow(row, erased);
+      } else {
+        moved.CopyRow(row, shown, row + scroll->lines);
+      }
     }
+    return PaintShorter(scrolled, target, moved);
+  };
+  Painter scrolled = painter;
+  if (caps.erase_background) {
+    const Style most = ScrollPen(target, *scroll);
+    scrolled = scrolled_with(&most);
+    auto try_pen = [&](const Style& pen) {
+      Painter other = scrolled_with(&pen);
+      if (other.Out().size() < scrolled.Out().size()) scrolled = std::move(other);
+    };
+    const std::optional<Style>& now = painter.Pen();
+    if (now && !now->reverse && !now->underline) {
+      // Only the background counts for erasing: the foreground may stay as it is.
+      if (now->foreground != most.foreground) try_pen({now->foreground, most.background, false, false});
+      if (now->background != most.background && ErasesIn(target, *scroll, now->background)) try_pen(*now);
+    }
+  } else {
+    // The terminal's own colours, with no attribute that erasing might take along.
+    const Style plain_pen;
+    scrolled = scrolled_with(&plain_pen);
   }
-  scrolled = PaintShorter(scrolled, target, moved);
   // Without the scroll every changed cell that cannot be erased is written: where the scroll
   // comes out shorter than that, painting without it cannot win.
   if (scrolled.Out().size() < painter.Out().size() + WrittenAtLeast(target, shown, caps)) {
-    return Synchronized(std::move(scrolled.Out()), caps);
+    return scrolled;
   }
   Painter plain = PaintShorter(painter, target, shown);
-  return Synchronized(std::move(scrolled.Out().size() < plain.Out().size() ? scrolled.Out() : plain.Out()), caps);
+  return scrolled.Out().size() < plain.Out().size() ? scrolled : plain;
 }
 
 }  // namespace
 
 std::string EncodeFrame(const ScreenFrame* previous, const ScreenFrame& next, const TerminalCaps& caps) {
+  EncoderState state;
+  return EncodeFrame(previous, next, caps, state);
+}
+
+std::string EncodeFrame(const ScreenFrame* previous, const ScreenFrame& next, const TerminalCaps& caps,
+                        EncoderState& state) {
   if (!next.Fits()) {
     if (previous != nullptr && previous->columns == next.columns && previous->rows == next.rows) return {};
+    state = {};
     return EncodeTooSmall(next.columns, next.rows, caps);
   }
   thread_local KeptGrid kept;
   std::optional<Grid> next_grid;
-  std::string out = EncodeChange(previous, next, caps, kept, next_grid);
+  Painter painter = EncodeChange(previous, next, caps, previous != nullptr ? state : EncoderState{}, kept, next_grid);
+  state = painter.State();
   kept.frame = next;
   kept.caps = caps;
   kept.grid = std::move(next_grid);
-  return out;
+  return Synchronized(std::move(painter.Out()), caps);
 }
 
 std::string EncodeTooSmall(int columns, int rows, const TerminalCaps& caps) {

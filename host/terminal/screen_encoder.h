@@ -26,6 +26,16 @@ struct TerminalCaps {
   bool operator==(const TerminalCaps&) const = default;
 };
 
+// What the bytes of the frames so far left the terminal with, for the next frame to start from:
+// its attributes and where its cursor stands. Unknown (`known` false) until a frame is written.
+struct EncoderState {
+  bool known = false;
+  int foreground = -1, background = -1;  // as the colour depth says them; -1 the terminal's own
+  bool reverse = false, underline = false;
+  int cursor_row = -1, cursor_column = -1;  // from 0; -1 unknown
+  bool cursor_exact = false;
+};
+
 // The bytes that make the terminal show `next`. With no previous frame, or one of another
 // terminal size, the whole terminal is drawn; otherwise only cells that look different. Rows that
 // moved are scrolled where the terminal can, short runs of unchanged cells are written over
@@ -33,6 +43,11 @@ struct TerminalCaps {
 // background, colour codes go out only where the colour changes, and every cursor move is the
 // shortest one.
 std::string EncodeFrame(const ScreenFrame* previous, const ScreenFrame& next, const TerminalCaps& caps);
+// The same for a terminal that only these frames are written to: each frame starts from the
+// attributes and the cursor the one before left, and `state` is what this one leaves. With no
+// previous frame, nothing is taken from it.
+std::string EncodeFrame(const ScreenFrame* previous, const ScreenFrame& next, const TerminalCaps& caps,
+                        EncoderState& state);
 
 // The notice shown instead of the screen while the terminal is smaller than 80 x 28.
 std::string EncodeTooSmall(int columns, int rows, const TerminalCaps& caps);

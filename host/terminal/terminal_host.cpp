@@ -121,6 +121,8 @@ void TerminalHost::HangUp() {
 void TerminalHost::Poll(Machine& machine, PollKind kind) {
   if (!set_up_ && !hung_up_) SetUp();
   InputPacer& pacer = input_.Pacer();
+  // A key read that finds the buffer empty: the program has acted on every key before it.
+  if (kind == PollKind::Keyboard && machine.keyboard.Empty()) keys_acted_on_ = window_keys_.size();
   for (;;) {
     if (!hung_up_) {
       HandleSignals();
@@ -192,10 +194,16 @@ void TerminalHost::Deliver(const Machine& machine, const TerminalInput& input) {
   const TerminalFit fit = FitOf(columns_, rows_);
   switch (input.kind) {
     case TerminalInput::Kind::Key:
-      if (fit == TerminalFit::TooSmall) break;
+      if (fit == TerminalFit::TooSmall) {
+        // Esc leaves the notice as it leaves the program: the program is led out.
+        if (input.key == OrdinaryKey(key::Escape)) input_.Close();
+        break;
+      }
       // Keys typed into the search prompt move no text.
       if (fit == TerminalFit::Window && look::ShowsViewer(machine.video) && !look::ShowsSearchPrompt(machine.video)) {
-        window_first_ = ChooseWindow(window_first_, rows_, ScreenKind::Viewer, 0, ArticleMoveOf(input.key));
+        // The screen before a page, where it is the one the key acts on.
+        if (window_keys_.empty() && machine.keyboard.Empty()) before_page_ = machine.video;
+        window_keys_.push_back(input.key);
       }
       input_.AddKey(input.key);
       break;
@@ -268,6 +276,20 @@ void TerminalHost::Present(const Machine& machine) {
                                : viewer && prompt_shown_ && !prompt ? ArticleMove::Start
                                                                     : ArticleMove::None;
       prompt_shown_ = prompt;
+      // The moves of the keys the program has acted on: it has drawn what they did.
+      if (keys_acted_on_ > 0) {
+        const auto acted = window_keys_.begin() + static_cast<std::ptrdiff_t>(keys_acted_on_);
+        // A page is told from the screen before it only where it came alone.
+        const bool alone = window_keys_.size() == 1 && before_page_;
+        for (auto key = window_keys_.begin(); key != acted; ++key) {
+          const ArticleMove page = alone ? PageMoveOf(*key, *before_page_, machine.video) : ArticleMove::None;
+          const ArticleMove key_move = page != ArticleMove::None ? page : ArticleMoveOf(*key);
+          if (viewer) window_first_ = ChooseWindow(window_first_, rows_, ScreenKind::Viewer, 0, key_move);
+        }
+        window_keys_.erase(window_keys_.begin(), acted);
+        keys_acted_on_ = 0;
+        before_page_.reset();
+      }
       window_first_ = ChooseWindow(window_first_, rows_, kind, look::SelectedRow(machine.video), move);
     }
     viewer_shown_ = viewer;
@@ -277,7 +299,7 @@ void TerminalHost::Present(const Machine& machine) {
   if (shown_ && now == shown_stamp_ && window_first_ == shown_first_ && pointer == shown_pointer_) return;
   ScreenFrame frame = CaptureFrame(machine, columns_, rows_, pointer);
   if (fit == TerminalFit::Window) frame = WindowFrame(frame, window_first_, rows_);
-  Write(EncodeFrame(shown_ ? &*shown_ : nullptr, frame, caps_));
+  Write(EncodeFrame(shown_ ? &*shown_ : nullptr, frame, caps_, encoder_state_));
   shown_ = frame;
   shown_stamp_ = now;
   shown_first_ = window_first_;

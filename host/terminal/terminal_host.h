@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "session/live_input.h"
 #include "host/terminal/input_decoder.h"
@@ -78,6 +79,7 @@ class TerminalHost : public SessionHost {
   InputDecoder decoder_;
   LiveInput input_;
   std::optional<ScreenFrame> shown_;  // none: the terminal's contents are unknown
+  EncoderState encoder_state_;        // what the last frame left the terminal's attributes and cursor
   DisplayStamp shown_stamp_;    // of the frame on the terminal
   int shown_first_ = 1;         // the window's first row in that frame
   bool shown_pointer_ = false;  // whether that frame has the pointer
@@ -87,6 +89,11 @@ class TerminalHost : public SessionHost {
   // The help is up: the window shows it from its top, and goes back to where it was once it is gone.
   bool help_shown_ = false;
   int window_before_help_ = 1;
+  // The moves of the window that keys in an article make, made once the viewer has acted on
+  // them, so that the window and the text move in one frame; for a page, the screen before it.
+  std::vector<KeyRead> window_keys_;
+  std::optional<VideoMemory> before_page_;
+  std::size_t keys_acted_on_ = 0;  // of window_keys_, those the program has acted on
   // The terminal has said where the mouse is since it last lost the focus: till then the
   // driver's pointer is not drawn, as it would stand where the mouse is not.
   bool pointer_known_ = false;

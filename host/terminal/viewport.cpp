@@ -61,6 +61,32 @@ ArticleMove ArticleMoveOf(const KeyRead& key) {
   return ArticleMove::None;
 }
 
+ArticleMove PageMoveOf(const KeyRead& key, const VideoMemory& before, const VideoMemory& after) {
+  const bool forward = key == ExtendedKey(scan::PageDown);
+  if (!forward && key != ExtendedKey(scan::PageUp)) return ArticleMove::None;
+  const look::RowSpan text = look::ArticleRowSpan;
+  // The text's cells of a row, between the frame's edges.
+  auto same = [](const VideoMemory& a, int row_a, const VideoMemory& b, int row_b) {
+    for (int column = 2; column < ScreenColumns; ++column) {
+      if (a.ReadWord(CellOffset(row_a, column)) != b.ReadWord(CellOffset(row_b, column))) return false;
+    }
+    return true;
+  };
+  auto blank = [](const VideoMemory& video, int row) {
+    for (int column = 2; column < ScreenColumns; ++column) {
+      const std::uint8_t code = video.ReadByte(CellOffset(row, column));
+      if (code != 0 && code != ' ') return false;
+    }
+    return true;
+  };
+  // A whole page brings the last line of the one before to the top, or its first to the bottom.
+  if (forward) {
+    if (same(after, text.first, before, text.last) || blank(after, text.last)) return ArticleMove::None;
+    return ArticleMove::End;
+  }
+  return same(after, text.last, before, text.first) ? ArticleMove::None : ArticleMove::Start;
+}
+
 int ChooseWindow(int previous_first, int height, ScreenKind kind, int selected_row, ArticleMove move) {
   if (kind == ScreenKind::Viewer) return ViewerWindow(previous_first, height, move);
   if (kind == ScreenKind::SearchPrompt) return OnScreen(look::SearchPromptRow - height + 1, height);

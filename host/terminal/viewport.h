@@ -5,6 +5,7 @@
 #include "program/core/look.h"
 #include "host/terminal/screen_frame.h"
 #include "platform/keyboard.h"
+#include "platform/video_memory.h"
 
 namespace magazin {
 
@@ -42,6 +43,13 @@ enum class ArticleMove {
 // the space bar a line on; Home and End to the start and the end. Paging moves the text by
 // nearly a screen and leaves the window where it is.
 ArticleMove ArticleMoveOf(const KeyRead& key);
+
+// Paging moves the text by a page less a line and leaves the window where it is; where the text
+// moved less than that, at its end or its start, the window goes there too, so that the last line
+// or the first is seen: End after Page Down, unless the bottom text row is blank; Start after
+// Page Up. Told from video memory before the key and after the viewer has acted on it; None for
+// any other key, and where the text moved a whole page.
+ArticleMove PageMoveOf(const KeyRead& key, const VideoMemory& before, const VideoMemory& after);
 
 // The first screen row (from 1) of a window `height` rows high on the screen shown now, moved
 // from `previous_first` as little as it must:

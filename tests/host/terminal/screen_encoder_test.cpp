@@ -556,6 +556,36 @@ TEST(TerminalScreenEncoderTest, FramePairsShowExactlyTheLaterFrame) {
   }
 }
 
+// A terminal written to by the frames alone: each frame starts from the attributes and the
+// cursor the one before left, sends no reset of them, and still shows exactly its frame; with no
+// frame before, what a stale state claims is not believed.
+TEST(TerminalScreenEncoderTest, FramesStartFromWhatTheFrameBeforeLeft) {
+  const std::vector<ScreenFrame> frames = {ViewerFrame(0), ViewerFrame(1),  ViewerFrame(2), ViewerFrame(26),
+                                           ViewerFrame(25), ViewerFrame(3), EdgeFrame(3),   ViewerFrame(4)};
+  for (const ColourDepth depth : {ColourDepth::Direct, ColourDepth::Indexed256, ColourDepth::Basic16, ColourDepth::Mono}) {
+    for (const bool erase_background : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "depth " << static_cast<int>(depth) << ", erase " << erase_background);
+      const TerminalCaps caps = Scrolling(depth, erase_background);
+      VtermScreen terminal(ScreenColumns, ScreenRows);
+      EncoderState state;
+      state.known = true;  // stale: from a terminal that has since been reset
+      state.foreground = state.background = 5;
+      state.cursor_row = state.cursor_column = 7;
+      terminal.Feed(EncodeFrame(nullptr, frames[0], caps, state));
+      ExpectTerminalShows(terminal, frames[0], caps);
+      for (std::size_t n = 1; n < frames.size(); ++n) {
+        SCOPED_TRACE(::testing::Message() << "frame " << n);
+        const std::string diff = EncodeFrame(&frames[n - 1], frames[n], caps, state);
+        terminal.Feed(diff);
+        ExpectTerminalShows(terminal, frames[n], caps);
+        for (const std::vector<int>& sgr : Sequences(diff, 'm')) {
+          EXPECT_FALSE(sgr.empty() || sgr[0] == 0) << ::testing::PrintToString(diff);
+        }
+      }
+    }
+  }
+}
+
 TEST(TerminalScreenEncoderTest, FramesAreSynchronizedWhereTheTerminalSaidSo) {
   TerminalCaps caps = Caps(ColourDepth::Indexed256);
   const ScreenFrame frame = TestFrame();

@@ -379,8 +379,8 @@ TEST(TerminalRunTest, TheSizeNoticeDropsKeysAndClicks) {
   ASSERT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, menu, 80, 28, Cell{3, 1}); })) << Expectation(menu, run);
   run.Resize(60, 28);
   ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("60 × 28 vorhanden."); })) << run.screen.Picture();
-  // Down, Enter, Esc, a click on an entry and one on the close symbol.
-  run.Send("\x1b[B\r\x1b" + SgrClick(0, 5, 7) + SgrClick(0, 1, 1));
+  // Down, Enter, a click on an entry and one on the close symbol.
+  run.Send("\x1b[B\r" + SgrClick(0, 5, 7) + SgrClick(0, 1, 1));
   run.Drain();
   run.Resize(80, 28);
   ASSERT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, menu, 80, 28, Cell{1, 1}); })) << Expectation(menu, run);
@@ -392,6 +392,18 @@ TEST(TerminalRunTest, TheSizeNoticeDropsKeysAndClicks) {
       << Expectation(after_down, run);
   run.Send("\x1b");
   EXPECT_EQ(run.Exit(), 0);
+}
+
+// Esc is the one key the notice takes: it leaves the program, with or without a mouse.
+TEST(TerminalRunTest, EscLeavesTheSizeNotice) {
+  for (const bool mouse : {true, false}) {
+    SCOPED_TRACE(mouse ? "mouse" : "no mouse");
+    PtyRun run(mouse ? std::vector<std::string>{Heft} : std::vector<std::string>{"--no-mouse", Heft}, 60, 28);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("60 × 28 vorhanden."); })) << run.screen.Picture();
+    run.Send("\x1b");
+    EXPECT_EQ(run.Exit(), 0);
+    EXPECT_TRUE(run.output.ends_with(HeftTitle + "\r\n")) << ::testing::PrintToString(run.output);
+  }
 }
 
 // An issue with more entries than the list shows, and an article longer than the viewer's window:
@@ -469,6 +481,57 @@ TEST(TerminalRunTest, SmallTerminalShowsAWindowThatFollowsTheSelectionAndTheText
     run.Send(step.bytes);
     EXPECT_TRUE(run.WaitUntil([&] { return ShowsWindow(run, expected, step.first, 20); }))
         << WindowExpectation(expected, step.first, 20, run);
+  }
+}
+
+// A step of input in a small terminal, and the window it leaves.
+struct WindowStep {
+  std::string bytes;   // what the terminal sends
+  const char* events;  // the same input from the start, for the headless run
+  int first;           // the screen row at the top of the terminal
+};
+
+// At 24 rows the window and the text move as one: the first Down after opening scrolls once, by
+// two lines; and paging to the end shows the last line.
+TEST(TerminalRunTest, InTwentyFourRowsTheWindowMovesWithTheText) {
+  TempDirectory issue;
+  issue.Write("MAGAZIN.INI", testing::CrLf({"Langes Heft", "", "LANG.TXT     Ein langer Artikel"}));
+  // Lines unlike each other, so that the rows are scrolled rather than written anew.
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 60; ++n) {
+    lines.push_back("Zeile " + std::to_string(n) + " " +
+                    std::string(static_cast<std::size_t>(n * 7 % 60), static_cast<char>('a' + n % 26)));
+  }
+  issue.Write("LANG.TXT", testing::CrLf(lines));
+  const std::string path = issue.Path().string();
+  PtyRun run({"--no-mouse", path}, 80, 24);
+  const std::vector<std::string> opened = HeadlessScreen(path, "Enter", false);
+  run.Send("\r");
+  ASSERT_TRUE(run.WaitUntil([&] { return ShowsWindow(run, opened, 3, 24); })) << WindowExpectation(opened, 3, 24, run);
+  run.Drain();
+  const std::size_t before_down = run.output.size();
+  run.Send("\x1b[B");
+  const std::vector<std::string> down = HeadlessScreen(path, "Enter Down", false);
+  ASSERT_TRUE(run.WaitUntil([&] { return ShowsWindow(run, down, 4, 24); })) << WindowExpectation(down, 4, 24, run);
+  run.Drain();
+  const std::string down_bytes = run.output.substr(before_down);
+  EXPECT_NE(down_bytes.find("\x1b[2S"), std::string::npos) << ::testing::PrintToString(down_bytes);
+  EXPECT_EQ(down_bytes.find("\x1b[r"), down_bytes.rfind("\x1b[r")) << ::testing::PrintToString(down_bytes);
+  // Home, then pages: the window stays while a whole page goes on, and shows the end once there.
+  const std::vector<WindowStep> steps = {
+      {"\x1b[H", "Enter Down Home", 3},
+      {"\x1b[6~", "Enter Down Home PgDn", 3},
+      {"\x1b[6~", "Enter Down Home PgDn PgDn", 4},
+      {"\x1b[5~", "Enter Down Home PgDn PgDn PgUp", 4},
+      {"\x1b[5~", "Enter Down Home PgDn PgDn PgUp PgUp", 3},
+  };
+  for (const WindowStep& step : steps) {
+    SCOPED_TRACE(step.events);
+    const std::vector<std::string> expected = HeadlessScreen(path, step.events, false);
+    run.Send(step.bytes);
+    EXPECT_TRUE(run.WaitUntil([&] { return ShowsWindow(run, expected, step.first, 24); }))
+        << WindowExpectation(expected, step.first, 24, run);
+    run.Drain();
   }
 }
 

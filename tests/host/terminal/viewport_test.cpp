@@ -163,6 +163,43 @@ TEST(ViewportTest, ArticleMovesOfTheViewersKeys) {
   }
 }
 
+// The article's text rows from line `first` on, of an article of `lines` lines: the line number in
+// each, blank below the end.
+VideoMemory ArticleRows(int first, int lines) {
+  VideoMemory video;
+  for (int row = look::ArticleRowSpan.first; row <= look::ArticleRowSpan.last; ++row) {
+    const int line = first + row - look::ArticleRowSpan.first;
+    const std::string text = line < lines ? "Zeile " + std::to_string(line) : "";
+    for (std::size_t n = 0; n < text.size(); ++n) {
+      video.WriteByte(CellOffset(row, look::ArticleColumn + static_cast<int>(n)), static_cast<std::uint8_t>(text[n]));
+    }
+  }
+  return video;
+}
+
+TEST(ViewportTest, APageAtTheArticlesEndOrStartTakesTheWindowThere) {
+  struct Case {
+    const char* what;
+    KeyRead key;
+    int before_first, after_first, lines;
+    ArticleMove move;
+  };
+  const KeyRead down = ExtendedKey(scan::PageDown), up = ExtendedKey(scan::PageUp);
+  const std::vector<Case> cases = {
+      {"a whole page on", down, 0, 24, 100, ArticleMove::None},
+      {"a page on to the end", down, 60, 75, 100, ArticleMove::End},
+      {"at the end already", down, 75, 75, 100, ArticleMove::End},
+      {"an article shorter than the window", down, 0, 0, 20, ArticleMove::None},
+      {"a whole page back", up, 48, 24, 100, ArticleMove::None},
+      {"a page back to the start", up, 10, 0, 100, ArticleMove::Start},
+      {"another key", ExtendedKey(scan::Down), 60, 75, 100, ArticleMove::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PageMoveOf(c.key, ArticleRows(c.before_first, c.lines), ArticleRows(c.after_first, c.lines)), c.move)
+        << c.what;
+  }
+}
+
 // Each row of the screen tells which it is: its letter in every cell, its own colours.
 ScreenFrame LettersFrame(int terminal_rows) {
   ScreenFrame frame;
