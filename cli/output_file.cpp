@@ -243,6 +243,10 @@ std::unique_ptr<OutputFile> OutputFile::Open(std::string_view option, const std:
   };
   if (path != "-") {
     if (const std::optional<int> descriptor = DescriptorOf(path)) {
+      const int flags = ::fcntl(*descriptor, F_GETFL);
+      if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+        return failed("der Deskriptor " + std::to_string(*descriptor) + " ist nicht zum Schreiben offen", false);
+      }
       output->kind_ = Kind::Standard;
       output->descriptor_ = *descriptor;
       output->fd_ = in_memory ? -1 : KeepingFile();

@@ -301,6 +301,12 @@ TEST(OutputSafetyTest, AnOutputOntoARunsOwnDescriptorGoesThroughIt) {
   struct stat after {};
   ASSERT_EQ(::stat(log.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
+
+  // One that is not open for writing is told of in German.
+  const ProgramRun closed = RunProgram({"--export-text", "/dev/fd/9", Klein});
+  EXPECT_EQ(closed.status, 2);
+  EXPECT_EQ(closed.err, "magazin: Die Ausgabe --export-text /dev/fd/9 kann nicht geschrieben werden: der Deskriptor 9 "
+                        "ist nicht zum Schreiben offen.\n");
 }
 
 TEST(OutputSafetyTest, AnOutputKeepsWriteProtectionOwnerAndHardLinksAsTheShellWould) {
