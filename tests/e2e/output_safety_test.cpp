@@ -302,11 +302,12 @@ TEST(OutputSafetyTest, AnOutputOntoARunsOwnDescriptorGoesThroughIt) {
   ASSERT_EQ(::stat(log.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
 
-  // One that is not open for writing is told of in German.
-  const ProgramRun closed = RunProgram({"--export-text", "/dev/fd/9", Klein});
+  // One that is not open is told of in German (the run has only what the test has open).
+  ASSERT_EQ(::fcntl(999, F_GETFD), -1);
+  const ProgramRun closed = RunProgram({"--export-text", "/dev/fd/999", Klein});
   EXPECT_EQ(closed.status, 2);
-  EXPECT_EQ(closed.err, "magazin: Die Ausgabe --export-text /dev/fd/9 kann nicht geschrieben werden: der Deskriptor 9 "
-                        "ist nicht zum Schreiben offen.\n");
+  EXPECT_EQ(closed.err, "magazin: Die Ausgabe --export-text /dev/fd/999 kann nicht geschrieben werden: der Deskriptor "
+                        "999 ist nicht zum Schreiben offen.\n");
 }
 
 TEST(OutputSafetyTest, AnOutputKeepsWriteProtectionOwnerAndHardLinksAsTheShellWould) {
