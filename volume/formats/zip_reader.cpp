@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "volume/formats/checked_entry.h"
+#include "volume/formats/inflate_decoder.h"
 #include "volume/formats/little_endian.h"
 #include "volume/formats/raw_inflate.h"
 
@@ -35,6 +36,7 @@ constexpr std::size_t LocalBytes = 30;
 
 constexpr std::uint16_t Stored = 0;
 constexpr std::uint16_t Deflated = 8;
+constexpr std::uint16_t Deflate64 = 9;
 constexpr unsigned EncryptedFlag = 0x0001;
 constexpr std::uint16_t Zip64ExtraId = 0x0001;
 
@@ -200,6 +202,10 @@ class ZipFile final : public CheckedEntry {
         packed_size_(entry.packed_size), data_at_(data_at) {}
   // False when no inflater could be started.
   bool Start() {
+    if (method_ == Deflate64) {
+      inflate64_ = std::make_unique<InflateDecoder>(source_, data_at_, packed_size_, true);
+      return true;
+    }
     if (method_ != Deflated) return true;
     inflate_ = StartRawInflate();
     if (!inflate_) return false;
@@ -216,6 +222,7 @@ class ZipFile final : public CheckedEntry {
       consumed_ += size;
       return got == static_cast<std::ptrdiff_t>(size);
     }
+    if (inflate64_) return inflate64_->Decode(buffer, size) == static_cast<std::ptrdiff_t>(size);
     std::size_t left = size;
     return Inflate(buffer, left) && left == 0;
   }
@@ -224,11 +231,15 @@ class ZipFile final : public CheckedEntry {
   bool EndsHere() override {
     if (method_ == Stored) return true;
     char beyond = 0;
+    if (inflate64_) return inflate64_->Decode(&beyond, 1) == 0 && inflate64_->Ended();
     std::size_t left = 1;
     return Inflate(&beyond, left) && left == 1 && ended_;
   }
 
-  void Release() override { inflate_.reset(); }
+  void Release() override {
+    inflate_.reset();
+    inflate64_.reset();
+  }
 
   // Inflates into `output` until it is full or the deflate data ends; false on damage.
   bool Inflate(char* output, std::size_t& output_left) {
@@ -260,6 +271,7 @@ class ZipFile final : public CheckedEntry {
   std::uint16_t method_;
   std::uint64_t packed_size_, data_at_;
   std::unique_ptr<RawInflate> inflate_;
+  std::unique_ptr<InflateDecoder> inflate64_;
   std::vector<unsigned char> input_;
   const unsigned char* input_at_ = nullptr;
   std::size_t input_left_ = 0;
@@ -369,10 +381,10 @@ ReadResult ReadZip(std::shared_ptr<ByteSource> source, const std::string& name_f
     if (!TakeZip64Extra(names + name_size, extra_size, packed32, size32, offset32, entry)) return unreadable;
     at += CentralBytes + variable;
 
-    // Methods other than these two (Shrink, Reduce, Implode, Deflate64, bzip2, LZMA, ...) and
+    // Methods other than these three (Shrink, Reduce, Implode, bzip2, LZMA, ...) and
     // encryption are left to the libarchive reader, which bids after this one and names them in
     // its message: once the directory has been read through, this reader declines the archive.
-    if ((flags & EncryptedFlag) != 0 || (entry.method != Stored && entry.method != Deflated)) {
+    if ((flags & EncryptedFlag) != 0 || (entry.method != Stored && entry.method != Deflated && entry.method != Deflate64)) {
       left_to_libarchive = true;
     }
     if (entry.name.empty()) continue;

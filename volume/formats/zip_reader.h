@@ -1,5 +1,5 @@
-// ZIP archives whose entries are stored (method 0) or deflated (method 8), read here without
-// libarchive, recognised by the end of central directory record at their end.
+// ZIP archives whose entries are stored (method 0), deflated (method 8) or packed by Deflate64
+// (method 9), read here without libarchive, recognised by the end of central directory record.
 #pragma once
 
 #include "volume/formats/format_reader.h"

@@ -115,6 +115,39 @@ std::size_t DataOf(const std::string& zip, const std::string& name) {
   return std::string::npos;
 }
 
+// Deflate64 as 7-Zip writes it: the same files read back byte for byte, matches from up to 64 KiB
+// back among them, and a damaged byte fails the read at the latest at its end.
+TEST(ZipReaderTest, Deflate64ByItsOwnInflaterReadsBackAsPacked) {
+  if (LacksTools({"7z"})) return;
+  for (const char* level : {"-mx=1", "-mx=9"}) {
+    SCOPED_TRACE(level);
+    TempDirectory work;
+    auto files = MakeTree(work);
+    // 40 KiB that do not pack, twice: the second time a match from beyond deflate's 32 KiB.
+    std::string noise(40 << 10, '\0');
+    std::uint32_t state = 3;
+    for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    work.Write("HEFT/WEIT.DAT", noise + GeneratedText(1000, 5) + noise);
+    files.emplace_back("HEFT/WEIT.DAT", FileBytes(work.Path() / "HEFT" / "WEIT.DAT"));
+    ASSERT_TRUE(ShellIn(work.Path(), std::string("7z a -tzip -mm=Deflate64 ") + level + " A.zip HEFT"));
+    const std::string zip = FileBytes(work.Path() / "A.zip");
+    ReadResult read = ReadZip(SourceOf(zip), "A.zip");
+    MemoryTree* tree = TreeOf(read);
+    ASSERT_NE(tree, nullptr) << MessageOf(read);
+    for (const auto& [name, bytes] : files) {
+      SCOPED_TRACE(name);
+      EXPECT_TRUE(ReadsBack(*tree, PathOf(name), bytes, {1, 7, 4096, 1 << 20}));
+    }
+    std::string flipped = zip;
+    const std::size_t at = DataOf(zip, "HEFT/BILDER/ALT/LANG.TXT") + 500;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x10);
+    ReadResult damaged = ReadZip(SourceOf(flipped), "A.zip");
+    ASSERT_NE(TreeOf(damaged), nullptr);
+    const std::string text = ReadAll(*TreeOf(damaged), PathOf("HEFT/BILDER/ALT/LANG.TXT"), 4096);
+    EXPECT_EQ(text.substr(text.size() - 9), "(read -1)");
+  }
+}
+
 TEST(ZipReaderTest, DamagedEntriesFailOnTheirReadsAndCutArchivesNeverCrash) {
   if (LacksTools({"7z"})) return;
   for (const char* level : {"-mx=0", "-mx=9"}) {
@@ -242,8 +275,8 @@ ZipEntry StoredEntry(const std::string& name, const std::string& bytes) {
 }
 
 TEST(ZipReaderTest, ArchivesWithOtherMethodsOrEncryptionAreLeftToLibarchive) {
-  // Imploded, as PKZIP 1 packed; Shrink, Reduce, Deflate64, bzip2 and LZMA the same way.
-  for (int method : {1, 2, 5, 6, 9, 12, 14}) {
+  // Imploded, as PKZIP 1 packed; Shrink, Reduce, bzip2 and LZMA the same way (Deflate64 is read here).
+  for (int method : {1, 2, 5, 6, 12, 14}) {
     SCOPED_TRACE(method);
     ZipEntry odd{"VORWORT.TXT", static_cast<std::uint16_t>(method), "xxxxxxxx", 16, 0x12345678};
     const std::string zip = ZipOf({StoredEntry("EINS.TXT", "eins\r\n"), odd});
