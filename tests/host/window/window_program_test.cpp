@@ -188,6 +188,13 @@ std::string UnusedDisplay() {
   }
 }
 
+// Under the sanitizers: the leaks the suppression file names (D-Bus's, from SDL's video start-up)
+// are not listed on standard error, which the tests compare.
+std::string QuietSuppressions() {
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  return "LSAN_OPTIONS=" + (lsan != nullptr && *lsan != '\0' ? std::string(lsan) + ":" : "") + "print_suppressions=0";
+}
+
 // Exactly one German line: nothing the libraries print of the display they could not reach.
 TEST(WindowProgramTest, WithoutADisplayItSaysWhichItTried) {
   const std::string nowhere = UnusedDisplay();
@@ -210,7 +217,9 @@ TEST(WindowProgramTest, WithoutADisplayItSaysWhichItTried) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.environment));
-    Finished run = RunToEnd({MAGAZIN_WINDOW_PROGRAM, Klein}, c.environment);
+    std::vector<std::string> environment = c.environment;
+    environment.push_back(QuietSuppressions());
+    Finished run = RunToEnd({MAGAZIN_WINDOW_PROGRAM, Klein}, environment);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
