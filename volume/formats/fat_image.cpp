@@ -79,7 +79,9 @@ const Floppy* FloppyOfSize(std::uint64_t bytes) {
   return nullptr;
 }
 
-enum class Bid : std::uint8_t { No, Fat32, Sane };
+// Impossible: a parameter block of FAT12 or FAT16 in every field, whose sizes cannot hold together
+// (a root directory that leaves no room for data, more clusters than FAT16 has): a damaged one.
+enum class Bid : std::uint8_t { No, Fat32, Sane, NoRoomForData, TooManyClusters };
 
 // Whether a boot sector holds a parameter block of a FAT12 or FAT16 volume; `geometry` is its
 // layout when it does.
@@ -104,8 +106,8 @@ Bid ReadParameterBlock(const unsigned char* sector, Geometry& geometry) {
   // FAT32 keeps its root directory in clusters and its FAT size further on.
   if (g.root_entries == 0 && g.sectors_per_fat == 0 && Le32(sector + 36) != 0) return Bid::Fat32;
   if (g.root_entries == 0 || g.sectors_per_fat == 0 || g.total_sectors == 0) return Bid::No;
-  if (g.Clusters() == 0) return Bid::No;
-  if (g.Clusters() > Fat16MaxClusters) return Bid::Fat32;
+  if (g.Clusters() == 0) return Bid::NoRoomForData;
+  if (g.Clusters() > Fat16MaxClusters) return Bid::TooManyClusters;
   geometry = g;
   return Bid::Sane;
 }
@@ -345,6 +347,13 @@ ReadResult ReadVolume(const std::shared_ptr<ByteSource>& source, std::uint64_t b
                          g, image_named);
 }
 
+// What a damaged parameter block is said to be, after "ist beschädigt: ".
+std::string Impossible(Bid bid) {
+  return bid == Bid::NoRoomForData
+             ? "laut seinem Bootsektor lässt das Stammverzeichnis keinen Platz für Daten."
+             : "sein Bootsektor gibt mehr Sektoren an, als ein FAT12- oder FAT16-Dateisystem haben kann.";
+}
+
 // The first FAT12 or FAT16 partition of a partition table; the table's message or nothing when
 // there is none.
 ReadResult ReadPartitioned(const std::shared_ptr<ByteSource>& source, const unsigned char* mbr,
@@ -372,7 +381,8 @@ ReadResult ReadPartitioned(const std::shared_ptr<ByteSource>& source, const unsi
       return image_named + " lässt sich nicht lesen.";
     }
     Geometry geometry;
-    switch (ReadParameterBlock(boot, geometry)) {
+    const Bid geometry_bid = ReadParameterBlock(boot, geometry);
+    switch (geometry_bid) {
       case Bid::Sane:
         if (std::uint64_t{geometry.total_sectors} * geometry.bytes_per_sector > length) {
           return image_named + " ist beschädigt: seine FAT-Partition ist kleiner als ihr Dateisystem.";
@@ -380,6 +390,9 @@ ReadResult ReadPartitioned(const std::shared_ptr<ByteSource>& source, const unsi
         return ReadVolume(source, start, geometry, image_named);
       case Bid::Fat32:
         return image_named + " ist mit FAT32 formatiert; magazin liest FAT12 und FAT16.";
+      case Bid::NoRoomForData:
+      case Bid::TooManyClusters:
+        return image_named + " ist beschädigt: " + Impossible(geometry_bid);
       case Bid::No:
         return image_named + " ist beschädigt: seine FAT-Partition hat keinen gültigen Bootsektor.";
     }
@@ -408,6 +421,9 @@ ReadResult ReadFatImage(std::shared_ptr<ByteSource> source, const std::string& n
   }
   if (bid == Bid::Fat32 && Signed(boot)) {
     return image_named + " ist mit FAT32 formatiert; magazin liest FAT12 und FAT16.";
+  }
+  if ((bid == Bid::NoRoomForData || bid == Bid::TooManyClusters) && (Signed(boot) || floppy != nullptr)) {
+    return image_named + " ist beschädigt: " + Impossible(bid);
   }
   if (bid == Bid::No && floppy != nullptr) {
     unsigned char fat_start[3];

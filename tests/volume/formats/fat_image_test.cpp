@@ -397,6 +397,20 @@ TEST_F(FatImageTest, WhatIsNoFatImageIsLeftToOtherFormatsAndADamagedOneIsNamed) 
   fat32.replace(36, 4, std::string("\x09\0\0\0", 4));
   EXPECT_EQ(MessageOf(fat32), "Das Diskettenabbild HEFT.IMA ist mit FAT32 formatiert; magazin liest FAT12 und FAT16.");
 
+  // Parameter blocks of FAT12 or FAT16 whose sizes cannot hold together are damaged, not FAT32
+  // and not another layout.
+  const Case impossible[] = {
+      {"a 32-bit sector count broken", 19, std::string("\0\0", 2)},
+      {"65535 root entries", 17, "\xFF\xFF"},
+  };
+  for (const Case& c : impossible) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = pristine;
+    bytes.replace(c.at, c.bytes.size(), c.bytes);
+    if (c.at == 19) bytes.replace(32, 4, "\xFF\xFF\xFF\x7F");
+    EXPECT_EQ(MessageOf(bytes).rfind("Das Diskettenabbild HEFT.IMA ist beschädigt: ", 0), 0u) << MessageOf(bytes);
+  }
+
   EXPECT_EQ(MessageOf(pristine.substr(0, 20000)),
             "Das Diskettenabbild HEFT.IMA ist unvollständig: es endet nach 20000 von 1474560 Bytes.");
 }
