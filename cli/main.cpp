@@ -16,6 +16,7 @@
 #include "cli/headless_run.h"
 #include "session/console_print.h"
 #include "session/options.h"
+#include "session/reading_places.h"
 #include "cli/output_file.h"
 #include "cli/output_refusal.h"
 #include "session/screen_text.h"
@@ -105,7 +106,9 @@ int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
   // The window reads the same arguments by the same table.
   if (options.window) return LaunchWindow(argv0, arguments);
 
-  const SessionCall call{options.issue_directory, argv0, !options.no_mouse, nullptr, {options.lf, options.utf8}};
+  const std::unique_ptr<PlaceStore> places = NativePlaces(options.weiter);
+  const SessionCall call{options.issue_directory, argv0, !options.no_mouse, nullptr, {options.lf, options.utf8},
+                         places.get()};
   if (!options.headless) {
     // The reader in the terminal it was started from.
     const TerminalEnvironment environment = ReadTerminalEnvironment();

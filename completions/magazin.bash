@@ -16,7 +16,7 @@ _magazin() {
     --colors=*)
       COMPREPLY=($(compgen -W '24 256 16 mono' -- "${cur#--colors=}")); return ;;
     -*)
-      COMPREPLY=($(compgen -W '--window --aspect --headless --no-mouse --lf --utf8 --colors=
+      COMPREPLY=($(compgen -W '--window --aspect --headless --no-mouse --lf --utf8 --weiter --colors=
         --input --dump --text --screenshot --export-html --export-text --grep --help -h --version' -- "$cur"))
       [[ ${COMPREPLY-} == *= ]] && compopt -o nospace 2>/dev/null
       return ;;

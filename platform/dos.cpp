@@ -73,11 +73,15 @@ std::uint16_t Dos::ReadMemoryWord(std::uint16_t segment, std::uint16_t offset) c
 bool Dos::FindFirst(std::string_view name) const { return names_.Resolve(name).has_value(); }
 
 std::optional<std::int64_t> Dos::FileTime(std::string_view name) const {
-  std::optional<VolumePath> path = HasWildcards(name) ? std::nullopt : names_.Resolve(name);
-  if (!path) return std::nullopt;
-  int error = 0;
-  std::unique_ptr<VolumeFile> file = volume_->Open(*path, error);
+  std::unique_ptr<VolumeFile> file = OpenBytes(name);
   return file ? file->ModifiedSeconds() : std::nullopt;
+}
+
+std::unique_ptr<VolumeFile> Dos::OpenBytes(std::string_view name) const {
+  std::optional<VolumePath> path = HasWildcards(name) ? std::nullopt : names_.Resolve(name);
+  if (!path) return nullptr;
+  int error = 0;
+  return volume_->Open(*path, error);
 }
 
 int Dos::OpenText(std::string_view name) {

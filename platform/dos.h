@@ -54,6 +54,9 @@ class Dos {
   // The time of the file find-first finds, as its DTA gives it: when it was last changed, in
   // seconds since 1970; nothing when it is not there or its volume does not tell.
   std::optional<std::int64_t> FileTime(std::string_view name) const;
+  // The file of that name opened for reading its bytes as they are, beside the program's text
+  // files (and not counted among the files it opened); nothing when there is none.
+  std::unique_ptr<VolumeFile> OpenBytes(std::string_view name) const;
 
   // Opens a text file for reading: 0, or the error number. Whatever the name has turned into by
   // the time it is opened, the open does not wait, and no terminal becomes the controlling one.

@@ -62,6 +62,8 @@ class LiveInput {
   // led out, and no issue follows, not even one asked for before.
   void Close();
   bool Closed() const { return closed_; }
+  // Whether the program is being led out: closed, or another issue to follow.
+  bool LeadingOut() const { return pacer_.Closing(); }
   // For SessionHost::NextIssue: the issue asked for; the input then starts afresh.
   std::optional<std::string> NextIssue();
 

@@ -45,7 +45,7 @@ constexpr unsigned Screens = runs::Terminal | runs::Window | runs::Headless;
 
 // In the order of the help. The usage lines list each run's options in this order, those that
 // choose the run first.
-const std::array<OptionRow, 17> Table{{
+const std::array<OptionRow, 18> Table{{
     {"--window", "", "", runs::Window, true,
      [](Options& o, const std::string&) { return SetFlag(&Options::window, o); },
      "in einem Fenster mit den eigenen Zeichen des Hefts"},
@@ -62,6 +62,11 @@ const std::array<OptionRow, 17> Table{{
      "auch ein Zeilenvorschub allein beendet eine Zeile\n(für Kopien, deren Zeilenenden umgewandelt wurden)"},
     {"--utf8", "", "", runs::Every, false, [](Options& o, const std::string&) { return SetFlag(&Options::utf8, o); },
      "die Dateien des Hefts sind in UTF-8; sie werden in die\nCodepage 437 zurückgewandelt, Zeichen ohne Code als ?"},
+    {"--weiter", "", "", Screens, false,
+     [](Options& o, const std::string&) { return SetFlag(&Options::weiter, o); },
+     "jedes Heft dort öffnen, wo es zuletzt verlassen wurde, und\n"
+     "beim Verlassen merken, wo; in $XDG_STATE_HOME/magazin/\n"
+     "(sonst ~/.local/state/magazin/); auch MAGAZIN_WEITER=1"},
     {"--colors", "TIEFE", "24|256|16|mono", runs::Terminal, false, SetColours,
      "Farben im Terminal: 24 (24 Bit), 256, 16 oder mono;\nVorgabe nach NO_COLOR, COLORTERM und TERM"},
     {"--input", "EREIGNISSE", "", runs::Headless, false,

@@ -23,6 +23,7 @@ struct Options {
   bool version = false;
   bool lf = false;    // a line feed alone also ends a line
   bool utf8 = false;  // the issue's files are UTF-8
+  bool weiter = false;  // each issue opens where it was left, and keeps where it is left
   std::string input;       // the headless event list
   std::string dump_file;   // "-" is standard output
   std::string text_file;

@@ -13,6 +13,8 @@
 
 namespace magazin {
 
+class PlaceStore;
+
 // A host as the session drives it: the machine's input hook, and what it does once the run is over.
 class SessionHost : public InputHost {
  public:
@@ -25,6 +27,9 @@ class SessionHost : public InputHost {
   // Once the program has ended: an issue to read next in the same host, in place of ending
   // (a folder dropped onto the window). The host is ready for a new run when it gives one.
   virtual std::optional<std::string> NextIssue() { return std::nullopt; }
+  // Whether the host is leading the program out (the window closed, the terminal gone, another
+  // issue dropped): the waits from then on are no place the reader stood.
+  virtual bool LeadingOut() const { return false; }
 };
 
 // Opens the host, or says in German why it cannot.
@@ -38,6 +43,10 @@ struct SessionCall {
   // When set, also gets all the session writes to standard error (a window shows it in a box).
   std::string* errors = nullptr;
   TextMode text_mode{};  // --lf, --utf8: how the issue's text files are read
+  // With --weiter: where the places the reader left issues are kept. Each issue (and each shelf)
+  // starts where it was left, and a run that ends as the reader leaves (status 0) keeps where it
+  // was left. Without, nothing is read or written.
+  PlaceStore* places = nullptr;
 };
 
 // The whole run: the issue's path opened (a directory, archive or disk image), the host opened,

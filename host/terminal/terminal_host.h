@@ -49,6 +49,7 @@ class TerminalHost : public SessionHost {
   // Leaves the terminal exactly as it was found and gives up /dev/tty; main calls it before it
   // prints anything. Calling it again does nothing.
   void Restore() override;
+  bool LeadingOut() const override { return input_.LeadingOut(); }
 
  private:
   TerminalHost(int fd, const termios& original, const Settings& settings);

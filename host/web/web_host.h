@@ -34,6 +34,7 @@ class WebHost final : public SessionHost {
   void Poll(Machine& machine, PollKind kind) override;
   bool WriteEnd(const Machine& machine) override;
   std::optional<std::string> NextIssue() override;
+  bool LeadingOut() const override { return input_.LeadingOut(); }
 
  private:
   void Arrive(Machine& machine, const WebEvent& event);

@@ -46,6 +46,7 @@ class WindowHost : public SessionHost {
   std::optional<std::string> NextIssue() override;
   // The signal (SIGINT, SIGTERM) that ended the run, which ended with 128 + its number; 0 when none.
   static int EndingSignal();
+  bool LeadingOut() const override { return input_.LeadingOut(); }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 

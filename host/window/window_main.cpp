@@ -13,6 +13,7 @@
 
 #include "session/console_print.h"
 #include "session/options.h"
+#include "session/reading_places.h"
 #include "session/screen_text.h"
 #include "session/session.h"
 #include "host/window/quiet_stderr.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
   if (const int* status = std::get_if<int>(&read)) return *status;
   const Options& call = std::get<Options>(read);
   std::string errors;
-  const int status = RunSession({call.issue_directory, argv0, !call.no_mouse, &errors, {call.lf, call.utf8}},
+  const std::unique_ptr<PlaceStore> places = NativePlaces(call.weiter);
+  const int status = RunSession({call.issue_directory, argv0, !call.no_mouse, &errors, {call.lf, call.utf8}, places.get()},
                     [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
                       WindowOptions options;
                       options.aspect = call.aspect;

@@ -39,6 +39,23 @@ void DrawList(Program& program) {
   }
 }
 
+// Back where a run before was left: the selection and window as they were, if they still fit
+// the entry table, and the article open there at its top line.
+void ResumeReading(Program& program) {
+  if (!program.Resume) return;
+  const ReadingPlace place = *program.Resume;
+  program.Resume.reset();
+  const int slot = place.selected_entry;
+  if (slot < 1 || slot > program.EntryCount || program.EntryTitle(slot).size() <= 1) return;
+  const int last_first = std::max(0, program.EntryCount - ListRows);
+  if (place.first_visible < std::max(0, slot - ListRows) || place.first_visible > std::min(slot - 1, last_first)) return;
+  program.SelectedEntry = static_cast<std::int16_t>(slot);
+  program.FirstVisible = static_cast<std::int16_t>(place.first_visible);
+  if (!place.top_line || program.EntryFile(slot).empty()) return;
+  DrawList(program);
+  ShowArticle(program, program.EntryFile(slot), std::clamp(*place.top_line, 0, ArticleLineLimit));
+}
+
 }  // namespace
 
 void MenuKey(Program& program, const KeyRead& key) {
@@ -107,6 +124,7 @@ void MenuMouse(Program& program, std::uint16_t buttons) {
 }
 
 void RunMenu(Program& program) {
+  ResumeReading(program);
   for (;;) {
     DrawList(program);
     const WaitedInput input = WaitForInput(program);

@@ -67,6 +67,7 @@ constexpr HelpLine WideLines[] = {
     {18, LeftColumn, "Mausrad", "im Artikel drei Zeilen, im Inhalt ein Eintrag"},
     {19, LeftColumn, "Regal: Enter, Esc", "Heft öffnen, aus dem Heft zurück zum Regal"},
     {20, LeftColumn, "Regal: S", "nach Name oder nach Datum sortieren"},
+    {21, LeftColumn, "magazin --weiter", "beim Start dort weiter, wo man aufhörte"},
 };
 
 // The help's own text is written with stand-ins that all have glyphs.

@@ -67,11 +67,11 @@ ViewerStep ViewerMouse(std::uint16_t buttons, std::int16_t row, std::int16_t col
   return {top_line, false};
 }
 
-void ShowArticle(Program& program, const std::string& file_name) {
+void ShowArticle(Program& program, const std::string& file_name, int start_line) {
   Machine& machine = program.machine;
   const std::vector<std::string> lines = LoadArticle(program, file_name);
   const auto line_count = static_cast<std::int16_t>(lines.size());
-  std::int16_t top_line = 0;
+  std::int16_t top_line = TopLineFor(start_line, line_count);
   ArticleSearch search(lines);
 
   const auto saved_screen = machine.video.ReadBlock();
@@ -90,6 +90,7 @@ void ShowArticle(Program& program, const std::string& file_name) {
       if (slot <= lines.size()) PutText(machine, row, look::ArticleColumn, lines[slot - 1]);
     }
     search.MarkPage(machine, top_line);
+    program.ArticleTopLine = top_line;
     const WaitedInput input = WaitForInput(program);
     // The help takes the whole poll, also over the search's prompt, where `?` is a letter of the word.
     if (input.key == ExtendedKey(scan::F1) || (IsHelpKey(input.key) && !search.Prompting())) {
@@ -109,6 +110,7 @@ void ShowArticle(Program& program, const std::string& file_name) {
     // The viewer ignores `/` and `n`; a click in the same poll has acted by now.
     top_line = search.PageInput(machine, input.key, top_line);
   }
+  program.ArticleTopLine.reset();
   machine.video.WriteBlock(saved_screen);
 }
 

@@ -21,8 +21,10 @@ inline constexpr int PageStep = ViewerRows - 1;  // the last line of a page is t
 std::vector<std::string> LoadArticle(Program& program, const std::string& file_name);
 
 // Shows the article and returns when the reader leaves it, with every cell of the screen as it
-// was at the call. The mouse pointer must be hidden at the call and is hidden on return.
-void ShowArticle(Program& program, const std::string& file_name);
+// was at the call. The mouse pointer must be hidden at the call and is hidden on return. It
+// starts at line 1, or with `top_line` lines above the window (as far as End goes) when the
+// reader comes back to where a run before was left.
+void ShowArticle(Program& program, const std::string& file_name, int top_line = 0);
 
 // What a key or a mouse poll does to the viewer: scroll to a new top line, or leave.
 struct ViewerStep {

@@ -754,6 +754,26 @@ TEST(TerminalRunTest, HangUpWithSighupIgnoredLeadsTheProgramOut) {
   }
 }
 
+TEST(TerminalRunTest, WeiterBringsTheNextRunBackWhereTheTerminalWentAway) {
+  // The reader pages in an article, and the terminal goes (SIGHUP ignored, as under nohup): the
+  // program is led out, and the place it was led out from is kept, not the menu it went through.
+  TempDirectory state;
+  std::vector<std::string> environment = PlainEnvironment;
+  environment.push_back("XDG_STATE_HOME=" + state.Path().string());
+  const std::vector<std::string> article = HeadlessScreen(Heft, "Down Down Down Enter PgDn Down");
+  {
+    PtyRun run({"--weiter", Heft}, 100, 32, environment, true);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Vorwort der Redaktion"); })) << run.screen.Picture();
+    run.Send("\x1b[B\x1b[B\x1b[B\r\x1b[6~\x1b[B");
+    ASSERT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, article, 100, 32); })) << Expectation(article, run);
+    run.Drain();
+    run.HangUp();
+    EXPECT_EQ(run.Exit(), 0);
+  }
+  PtyRun again({"--weiter", Heft}, 100, 32, environment);
+  EXPECT_TRUE(again.WaitUntil([&] { return ShowsScreen(again, article, 100, 32); })) << Expectation(article, again);
+}
+
 // The terminal's bytes for a headless event: keys as the terminal sends them, mouse actions as
 // SGR reports at the cell, on a terminal as large as the screen.
 std::string TerminalBytes(const InputEvent& event, Cell& pointer) {

@@ -605,6 +605,47 @@ TEST(WindowProgramTest, ZoomsByWholeFactorsKeepsToItsSmallestSizeAndNamesItselfI
   EXPECT_EQ(window.Err(), "");
 }
 
+// --weiter in the window: closed while an article is paged, the next window opens on that page.
+TEST(WindowProgramTest, WeiterOpensTheNextWindowWhereTheLastWasClosed) {
+  if (LacksTools({"Xvfb", "xdotool"})) return;
+  const std::optional<std::string> xdotool = FindTool("xdotool");
+  XServer server;
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  XClient client(server.Display());
+  ASSERT_TRUE(client.Connected());
+  std::string state = (std::filesystem::temp_directory_path() / "magazin-weiter-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(state.data()), nullptr);
+  const std::vector<std::string> x11 = {"DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", "XDG_STATE_HOME=" + state,
+                                        WithoutLeakCheck()};
+  const Picture paged = HeadlessPicture("move:10,40 Down Down Down Enter PgDn");
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "the window left" : "the next window");
+    Child window({MAGAZIN_WINDOW_PROGRAM, "--weiter", Heft}, Environment(x11));
+    ASSERT_TRUE(window.Started());
+    Finished found = RunToEnd(
+        {"/usr/bin/timeout", "20", *xdotool, "search", "--sync", "--onlyvisible", "--pid", std::to_string(window.Pid())},
+        x11);
+    ASSERT_EQ(found.status, 0) << found.err;
+    const std::string id = found.out.substr(0, found.out.find('\n'));
+    RunToEnd({*xdotool, "mousemove", "--window", id, std::to_string(18 * 39 + 9), std::to_string(28 * 9 + 14)}, x11);
+    if (first) {
+      RunToEnd({*xdotool, "windowfocus", "--sync", id}, x11);
+      RunToEnd({*xdotool, "key", "Down", "Down", "Down", "Return", "Next"}, x11);
+    }
+    std::string difference;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+      difference = client.Difference(std::stoul(id), paged, 1440, 800, 0, 0);
+      if (difference.empty()) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(difference, "");
+    ::kill(window.Pid(), SIGTERM);
+    EXPECT_EQ(window.Wait(20s), 0);
+    EXPECT_EQ(window.Err(), "");
+  }
+  std::filesystem::remove_all(state);
+}
+
 // However the display or the window goes, the reader ends in its own words: a display that went
 // away with status 2 and one German line, a window destroyed from outside as a close, and a window
 // forced past what it may draw shrinks to it and lives on.

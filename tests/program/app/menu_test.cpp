@@ -3,6 +3,7 @@
 
 #include "program/app/main_sequence.h"
 #include "program/app/menu_actions.h"
+#include "program/core/look.h"
 #include "fake_machine.h"
 #include "platform/program_end.h"
 
@@ -168,6 +169,44 @@ TEST(MenuTest, ListIsDrawnWithItsColoursAndStopsAtTheFirstEmptySlot) {
   EXPECT_EQ(AttributeAt(m, 6, 25), 30);
   EXPECT_EQ(RowText(m, 7, 24, 57), std::string(34, ' '));
   EXPECT_TRUE(m.mouse.PointerShown());  // the run stopped while the menu waited
+}
+
+}  // namespace
+}  // namespace magazin
+
+namespace magazin {
+namespace {
+
+// Where --weiter brings the menu back, and what it does with a place that no longer fits.
+TEST(MenuResumeTest, GoesBackOnlyToAPlaceTheIssueStillHas) {
+  const struct {
+    ReadingPlace place;
+    int selected_row;  // 0: the viewer is shown
+    std::optional<int> top_line;
+  } cases[] = {
+      {{2, 0, std::nullopt}, 4, std::nullopt},
+      {{5, 0, 7}, 0, 7},        // the Pascal course at line 8
+      {{5, 0, 99999}, 0, 134},  // as far as End goes: 159 lines
+      {{5, 0, -3}, 0, 0},
+      {{6, 0, 10}, 8, std::nullopt},  // its article is missing: the menu, on it
+      {{4, 0, std::nullopt}, 3, std::nullopt},   // a separator: from the start
+      {{99, 0, std::nullopt}, 3, std::nullopt},  // beyond the last entry
+      {{0, 0, std::nullopt}, 3, std::nullopt},
+      {{2, 5, std::nullopt}, 3, std::nullopt},   // the list scrolled further than it goes
+      {{2, -1, std::nullopt}, 3, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.place.selected_entry) + "," + std::to_string(c.place.first_visible) + "," +
+                 std::to_string(c.place.top_line.value_or(-100)));
+    TestPc pc(MAGAZIN_EXAMPLES "/heft");
+    pc.program.Resume = c.place;
+    RunUntilEnd([&] { RunMainSequence(pc.program); });
+    EXPECT_EQ(look::ShowsViewer(pc.machine.video), c.selected_row == 0);
+    if (c.selected_row != 0) {
+      EXPECT_EQ(look::SelectedRow(pc.machine.video), c.selected_row);
+    }
+    EXPECT_EQ(pc.program.ArticleTopLine, c.top_line ? std::optional<std::int16_t>(*c.top_line) : std::nullopt);
+  }
 }
 
 }  // namespace
