@@ -110,9 +110,10 @@ TEST_F(WeiterRunTest, TheVariableTurnsItOnAndWithoutItNothingIsReadOrWritten) {
   if (LacksTools({"strace"})) return;
   if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "übersprungen: strace darf hier kein ptrace";
   const std::filesystem::path trace = home_.Path() / "trace.txt";
-  std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=%file -o '" + trace.string() + "' env -i";
+  // The leak checker of a sanitizer build refuses to run under ptrace; leaks are not the point here.
+  std::string command = "strace -f -qq -e trace=%file -o '" + trace.string() + "' env -i";
   for (const std::string& variable : Environment()) command += " '" + variable + "'";
-  command += " " MAGAZIN_PROGRAM " --headless --input 'Down Enter PgDn' '" + Heft + "' >/dev/null 2>&1";
+  command += " ASAN_OPTIONS=detect_leaks=0 " MAGAZIN_PROGRAM " --headless --input 'Down Enter PgDn' '" + Heft + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream lines(trace);
   int named = 0;
