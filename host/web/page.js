@@ -16,6 +16,11 @@
   const withMouse = parameters.get('mouse') !== '0';
   const aspect = parameters.get('aspect') === '1';
   const Sample = '/beispiel/HEFT';
+  // With the box ticked, each issue opens where it was left: the reader's book of places is kept
+  // in localStorage for each issue address, and the box itself too.
+  const weiter = document.getElementById('weiter');
+  const WeiterChoice = 'magazin.weiter';
+  const WeiterPlaces = 'magazin.weiter:';
 
   let reader = null;       // the loaded module
   let running = false;     // a run is under way: input goes to it
@@ -75,8 +80,21 @@
     return out;
   }
 
+  // localStorage may be refused (private windows, a full quota): then nothing is kept.
+  function stored(key) {
+    try { return localStorage.getItem(key); } catch (failure) { return null; }
+  }
+  function store(key, value) {
+    try { localStorage.setItem(key, value); return true; } catch (failure) { return false; }
+  }
+  weiter.checked = stored(WeiterChoice) === '1';
+  weiter.addEventListener('change', () => store(WeiterChoice, weiter.checked ? '1' : '0'));
+
   // What the reader calls (host/web): Module.magazin.
   const bridge = {
+    weiterWanted() { return weiter.checked; },
+    places(path) { return stored(WeiterPlaces + byOutsideName(path)) || ''; },
+    keepPlaces(path, text) { return store(WeiterPlaces + byOutsideName(path), text); },
     wait() {
       // Counted over every run of the page, so that a script's count goes on growing.
       // The first wait after an issue was handed over is the new issue's: the last one's files go.
@@ -753,7 +771,7 @@
   // Keys as the terminal takes them: these the browser does not act on.
   const ExtendedKeys = {
     ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77,
-    PageUp: 73, PageDown: 81, Home: 71, End: 79,
+    PageUp: 73, PageDown: 81, Home: 71, End: 79, F1: 59,
   };
   const OrdinaryKeys = { Enter: 13, Escape: 27, Backspace: 8, ' ': 32 };
 

@@ -116,7 +116,7 @@ function runNative(work, issue, events, { mouse = true } = {}) {
 // The headless reader's key names as the page's keys.
 const PageKeys = {
   Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight', PgUp: 'PageUp', PgDn: 'PageDown',
-  Home: 'Home', End: 'End', Enter: 'Enter', Space: 'Space', Esc: 'Escape', Backspace: 'Backspace',
+  Home: 'Home', End: 'End', Enter: 'Enter', Space: 'Space', Esc: 'Escape', Backspace: 'Backspace', F1: 'F1',
 };
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -360,6 +360,34 @@ describe('the web page', { skip: missing || false }, () => {
       await expectScreen(page, runNative(work, fixture(issue), ''), 'started again');
       await press(page, 'Down Enter');
       await expectScreen(page, runNative(work, fixture(issue), 'Down Enter'), 'started again, Down Enter');
+    });
+
+  test('with the box ticked an issue opens where it was left, kept for its address; F1 shows the help',
+    { timeout: 60000 }, async (t) => {
+      const issue = 'sammlung.zip/1994/heft5';
+      const page = await openPage(t, `?issue=/hefte/${issue}`);
+      await expectScreen(page, runNative(work, fixture(issue), ''), 'the box not ticked yet');
+      await press(page, 'F1');
+      await expectScreen(page, runNative(work, fixture(issue), 'F1'), 'the help');
+      await page.getByLabel('Weiterlesen, wo ich aufgehört habe').check();
+      await page.locator('#screen').focus();
+      await press(page, 'Esc Down Enter Esc Esc');
+      assert.equal((await readPage(page)).state, 'ended');
+      await page.getByRole('button', { name: 'Noch einmal lesen' }).click();
+      await page.waitForFunction(() => document.getElementById('screen').dataset.state === 'wait', null,
+        { polling: 10, timeout: 5000 });
+      await expectScreen(page, runNative(work, fixture(issue), 'Down'), 'started again where it was left');
+      // Loaded anew, the box is still ticked and the place still kept; untick it and the issue starts afresh.
+      await page.reload();
+      await firstStop(page);
+      assert.equal(await page.getByLabel('Weiterlesen, wo ich aufgehört habe').isChecked(), true);
+      await expectScreen(page, runNative(work, fixture(issue), 'Down'), 'loaded anew');
+      await page.getByLabel('Weiterlesen, wo ich aufgehört habe').uncheck();
+      await page.reload();
+      await firstStop(page);
+      await expectScreen(page, runNative(work, fixture(issue), ''), 'the box not ticked');
+      const kept = await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('magazin.weiter:')));
+      assert.deepEqual(kept, [`magazin.weiter:${server.origin}/hefte/${issue}`]);
     });
 
   test('on a phone: the screen fits, a tap opens, a swipe pages, Back and the close target go back', { timeout: 90000 },
