@@ -605,7 +605,8 @@ TEST(WindowProgramTest, ZoomsByWholeFactorsKeepsToItsSmallestSizeAndNamesItselfI
   EXPECT_EQ(window.Err(), "");
 }
 
-// --weiter in the window: closed while an article is paged, the next window opens on that page.
+// --weiter in the window: closed by its close button while an article is paged, the next window
+// opens on that page.
 TEST(WindowProgramTest, WeiterOpensTheNextWindowWhereTheLastWasClosed) {
   if (LacksTools({"Xvfb", "xdotool"})) return;
   const std::optional<std::string> xdotool = FindTool("xdotool");
@@ -639,7 +640,7 @@ TEST(WindowProgramTest, WeiterOpensTheNextWindowWhereTheLastWasClosed) {
       std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(difference, "");
-    ::kill(window.Pid(), SIGTERM);
+    AskToClose(server.Display(), std::stoul(id));
     EXPECT_EQ(window.Wait(20s), 0);
     EXPECT_EQ(window.Err(), "");
   }
