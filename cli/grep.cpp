@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 #include <variant>
+#include <vector>
 
 #include "program/app/shelf.h"
 #include "program/core/find_word.h"
@@ -25,13 +26,44 @@ std::optional<std::string> SearchWord(std::string_view pattern) {
   return word;
 }
 
+namespace {
+
+// The codes a line must hold for the word to stand in it: those its first letter matches, in
+// either case. A line without any of them is passed over at the cost of a memchr or two.
+std::vector<char> FirstLetters(std::string_view word) {
+  std::vector<char> codes;
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    if (FindWord(std::string_view(&c, 1), word.substr(0, 1))) codes.push_back(c);
+  }
+  return codes;
+}
+
+// Where the word may start in the line at the earliest: the first of those codes, or npos.
+std::size_t FirstCandidate(std::string_view line, const std::vector<char>& codes) {
+  std::size_t first = std::string_view::npos;
+  for (char code : codes) {
+    const std::size_t at = line.substr(0, std::min(first, line.size())).find(code);
+    if (at != std::string_view::npos) first = at;
+  }
+  return first;
+}
+
+}  // namespace
+
 std::string FoundLines(const IssueText& issue, std::string_view word) {
   const std::string folder = issue.folder.empty() ? std::string() : issue.folder + "/";
+  const std::vector<char> first_letters = word.empty() ? std::vector<char>() : FirstLetters(word);
   std::string found;
   for (const ArticleText& article : issue.articles) {
+    // The article's name as each of its lines is printed under it, made once.
+    std::string prefix;
     for (std::size_t i = 0; i < article.lines.size(); ++i) {
-      if (!FindWord(article.lines[i], word)) continue;
-      found += folder + ShownLine(article.file) + ":" + std::to_string(i + 1) + ": " + ShownLine(article.lines[i]) + "\n";
+      const std::string& line = article.lines[i];
+      const std::size_t candidate = FirstCandidate(line, first_letters);
+      if (candidate == std::string_view::npos || !FindWord(line, word, candidate)) continue;
+      if (prefix.empty()) prefix = folder + ShownLine(article.file) + ":";
+      found += prefix + std::to_string(i + 1) + ": " + ShownLine(line) + "\n";
     }
   }
   return found;

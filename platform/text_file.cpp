@@ -22,13 +22,21 @@ constexpr char CarriageReturn = 13;
 constexpr char LineFeed = 10;
 constexpr char CtrlZ = 26;
 
+}  // namespace
+
 // The first carriage return in [start, stop), or nothing. Most lines are short, and a call of
 // memchr for each costs more than the line itself: the first 64 bytes are looked at here at
 // once, without a branch, and only a longer line goes on to memchr. The buffer has room behind
 // its end, so these 64 bytes can always be loaded; what lies past `stop` is masked off. With
-// `line_feeds`, a line feed is looked for as well.
-inline const char* FindLineEnd(const char* start, const char* stop, bool line_feeds) {
+// `line_feeds`, a line feed is looked for as well. The line ends found in those 64 bytes are
+// kept, so that the lines after a short one are found without looking again.
+const char* TextFile::FindLineEnd(const char* start, const char* stop, bool line_feeds) {
 #if defined(__SSE2__)
+  if (start >= ends_start_ && start < ends_start_ + 64) {
+    const std::uint64_t later = ends_ >> (start - ends_start_);
+    if (later != 0) return start + std::countr_zero(later);
+    if (ends_reach_stop_) return nullptr;
+  }
   const auto length = static_cast<std::size_t>(stop - start);
   const __m128i carriage_returns = _mm_set1_epi8(CarriageReturn);
   const __m128i line_feed_bytes = _mm_set1_epi8(line_feeds ? LineFeed : CarriageReturn);
@@ -39,6 +47,9 @@ inline const char* FindLineEnd(const char* start, const char* stop, bool line_fe
   };
   std::uint64_t bits = sixteen(0) | sixteen(1) << 16 | sixteen(2) << 32 | sixteen(3) << 48;
   if (length < 64) bits &= (std::uint64_t{1} << length) - 1;
+  ends_start_ = start;
+  ends_ = bits;
+  ends_reach_stop_ = length <= 64;
   if (bits != 0) return start + std::countr_zero(bits);
   if (length <= 64) return nullptr;
   start += 64;
@@ -49,6 +60,8 @@ inline const char* FindLineEnd(const char* start, const char* stop, bool line_fe
   }
   return static_cast<const char*>(std::memchr(start, CarriageReturn, static_cast<std::size_t>(stop - start)));
 }
+
+namespace {
 
 // How many bytes a UTF-8 sequence that starts with `lead` has; 0 for a byte no sequence starts
 // with.
@@ -140,6 +153,7 @@ std::ptrdiff_t TextFile::ReadUtf8Block() {
 bool TextFile::Refill() {
   if (eof_) return false;
   begin_ = end_ = 0;
+  ends_start_ = nullptr;  // the buffer's bytes change
   for (;;) {
     const std::ptrdiff_t got = ReadBlock();
     if (got > 0) {

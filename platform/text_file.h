@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,7 @@ class TextFile {
   int Peek() { return Fill() ? static_cast<unsigned char>(buffer_[begin_]) : -1; }
   template <typename Take>
   Status ReadLineWith(Take take);
+  const char* FindLineEnd(const char* start, const char* stop, bool line_feeds);
 
   static constexpr std::size_t ScanSlack = 64;  // room behind a block for the line-end search
   static constexpr std::size_t Utf8Carry = 3;   // the most of a character a block edge can cut off
@@ -88,6 +90,11 @@ class TextFile {
   std::size_t begin_ = 0, end_ = 0;
   bool eof_ = false;
   bool failed_ = false;
+  // The line ends among the 64 bytes from `ends_start_` as the last look found them, one bit a
+  // byte; `ends_reach_stop_`: those bytes reached the end of the buffer's text.
+  const char* ends_start_ = nullptr;
+  std::uint64_t ends_ = 0;
+  bool ends_reach_stop_ = false;
 };
 
 }  // namespace magazin

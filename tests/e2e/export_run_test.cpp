@@ -170,6 +170,8 @@ TEST(ExportRunTest, GrepPrintsEachLineThatHoldsTheWordAsGrepDoes) {
        0,
        "DOSTIPS.TXT:47: Ob sich die Muehe gelohnt hat, verraet der Befehl MEM /C. Unter \"Groesster\n",
        ""},
+      // A first letter in the other case, an umlaut among them.
+      {{"--grep", "üBUNG", Heft}, false, 0, "KURS.TXT:140: Mit etwas Übung wird Ihnen die Wahl bald leichtfallen.\n", ""},
       {{"--grep", "Diskettenlaufwerkskabelbinder", Heft}, false, 1, "", ""},
       {{"--grep", "€", Heft}, false, 1, "", ""},  // no character of code page 437: found nowhere
       {{"--grep", "Mühe", Heft + "/FEHLT"}, false, 2, "", "magazin: Das Heftverzeichnis "},
