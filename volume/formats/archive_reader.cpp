@@ -380,6 +380,32 @@ std::optional<std::string> SevenZipBeyondCaps(ByteSource& source, const std::str
   return std::nullopt;
 }
 
+// A cabinet with data blocks libarchive cannot be made to pass over: listed from its own file
+// entries; a file libarchive can reach without passing over a damaged block opens through it, the
+// others fail to open with the read error, as on a bad disk.
+ReadResult UnsoundCabinet(const std::shared_ptr<ByteSource>& source, CabinetLayout layout,
+                          const std::string& archive_named) {
+  auto tree = std::make_unique<MemoryTree>();
+  auto kept = std::make_shared<ReadingsKept>();
+  for (std::size_t index = 0; index < layout.files.size(); ++index) {
+    // libarchive names a cabinet's files with '/' between directories.
+    std::string name = layout.files[index].name;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    bool added = true;
+    if (layout.Reachable(index)) {
+      added = tree->AddFile(
+          name, [source, kept, index, name](int& error) { return OpenEntry(source, kept, index, name, error); });
+    } else {
+      added = tree->AddFile(name, [](int& error) -> std::unique_ptr<VolumeFile> {
+        error = volume_error::ReadFailed;
+        return nullptr;
+      });
+    }
+    if (!added) return archive_named + " ist zu groß für magazin: " + tree->LimitHit() + ".";
+  }
+  return tree;
+}
+
 bool AllZero(ByteSource& source) {
   char block[4096];
   const std::ptrdiff_t got = source.ReadAt(0, block, sizeof block);
@@ -422,8 +448,12 @@ ReadResult ReadLibarchive(std::shared_ptr<ByteSource> source, const std::string&
     // Bytes no archive format took are left to others, unless they are packed and the packing
     // itself is cut off or damaged, or they start as an archive does.
     if (index == 0 && (format == 0 || TakesAnyBytes(format))) return NotStarted(source, name_for_messages);
-    if (index == 0 && (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_CAB && !CabinetBlocksSound(*source)) {
-      return archive_named + " ist beschädigt: seine Datenblöcke sind nicht lesbar.";
+    if (index == 0 && (format & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_CAB) {
+      CabinetLayout layout = ReadCabinetLayout(*source);
+      if (layout.found && !layout.readable) {
+        return archive_named + " ist beschädigt: sein Inhaltsverzeichnis ist nicht lesbar.";
+      }
+      if (layout.found && !layout.Sound()) return UnsoundCabinet(source, std::move(layout), archive_named);
     }
     if (status == ARCHIVE_EOF) {
       if (index == 0 && !packed && AllZero(*source)) {

@@ -186,8 +186,10 @@ TEST(ArchiveReaderTest, CdRomImagesAndCabinetsListAndReadTheFiles) {
   }
 }
 
-// Blocks libarchive cannot read, which it would pass over into a crash: refused before.
-TEST(ArchiveReaderTest, CabinetsWithUnsoundBlocksAreDamaged) {
+// Blocks libarchive cannot read, which it would pass over into a crash: the cabinet is listed
+// from its own entries, and a file whose data libarchive cannot reach safely fails to open with
+// the read error, as on a bad disk.
+TEST(ArchiveReaderTest, CabinetsWithUnsoundBlocksFailTheFilesThere) {
   const std::string sound = Cabinet(KleinFiles());
   const std::size_t block = sound.size() - [&] {
     std::size_t data = 0;
@@ -201,8 +203,13 @@ TEST(ArchiveReaderTest, CabinetsWithUnsoundBlocksAreDamaged) {
   const std::string cut = sound.substr(0, sound.size() - 5);
   for (const std::string& bytes : {too_big, unequal, cut}) {
     ReadResult read = ReadLibarchive(SourceOf(bytes), "HEFT.CAB");
-    EXPECT_EQ(MessageOf(read), "Das Archiv HEFT.CAB ist beschädigt: seine Datenblöcke sind nicht lesbar.");
+    MemoryTree* tree = TreeOf(read);
+    ASSERT_NE(tree, nullptr) << MessageOf(read);
+    EXPECT_EQ(Listing(*tree), "HEFT/\nHEFT/EINS.TXT\nHEFT/FILE_ID.DIZ\nHEFT/MAGAZIN.INI\nHEFT/ZWEI.TXT\n");
+    for (const auto& [name, file_bytes] : KleinFiles()) EXPECT_EQ(ReadAll(*tree, {"HEFT", name}), "(error 57)") << name;
   }
+  const std::string header_cut = sound.substr(0, 60);
+  EXPECT_EQ(MessageOf(ReadLibarchive(SourceOf(header_cut), "HEFT.CAB")).rfind("Das Archiv HEFT.CAB ist beschädigt", 0), 0u);
 }
 
 TEST(ArchiveReaderTest, BytesNoArchiveFormatTakesAreLeftToOthers) {
