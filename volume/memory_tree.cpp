@@ -33,9 +33,29 @@ class BytesFile final : public VolumeFile {
   std::size_t at_ = 0;
 };
 
+// An entry's file as opened, telling the time the archive gives for it.
+class DatedFile final : public VolumeFile {
+ public:
+  DatedFile(std::unique_ptr<VolumeFile> file, std::int64_t modified) : file_(std::move(file)), modified_(modified) {}
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override { return file_->Read(buffer, size); }
+  std::optional<std::int64_t> ModifiedSeconds() const override { return modified_; }
+
+ private:
+  std::unique_ptr<VolumeFile> file_;
+  std::int64_t modified_;
+};
+
 }  // namespace
 
 bool MemoryTree::AddFile(std::string_view path, Opener opener) { return Add(path, EntryKind::File, std::move(opener)); }
+
+bool MemoryTree::AddFile(std::string_view path, Opener opener, std::int64_t modified_seconds) {
+  return Add(path, EntryKind::File, [opener = std::move(opener), modified_seconds](int& error) -> std::unique_ptr<VolumeFile> {
+    std::unique_ptr<VolumeFile> file = opener(error);
+    if (!file) return nullptr;
+    return std::make_unique<DatedFile>(std::move(file), modified_seconds);
+  });
+}
 
 bool MemoryTree::AddDirectory(std::string_view path) { return Add(path, EntryKind::Directory, nullptr); }
 

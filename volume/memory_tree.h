@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ class MemoryTree final : public Volume {
   // already keeps what it was. False, with LimitHit() saying which, once a limit is reached:
   // the tree then takes nothing more.
   bool AddFile(std::string_view path, Opener opener);
+  // The same, with the time the archive gives for the file (seconds since 1970), which its
+  // opened file then tells.
+  bool AddFile(std::string_view path, Opener opener, std::int64_t modified_seconds);
   bool AddDirectory(std::string_view path);
   // Links, devices and the like: listed, never opened.
   bool AddOther(std::string_view path);

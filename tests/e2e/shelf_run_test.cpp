@@ -1,5 +1,6 @@
 // A shelf run headless as a user's script runs it: the shelf shown, each issue on it read exactly
 // as on its own, the way back to the shelf, and the same shelf from a ZIP.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -131,6 +132,32 @@ TEST(ShelfRunTest, AZipOfTheShelfOpensTheSame) {
   }
   // PATH/INNER still opens one issue straight away.
   EXPECT_TRUE(Dumped("", zip.string() + "/regal/heft9").dump == Dumped("", Regal + "/HEFT9").dump);
+}
+
+TEST(ShelfRunTest, SortedByDateFromADirectoryAndFromAZipAlike) {
+  if (LacksTools({"7z"})) return;
+  // A copy of the shelf whose contents files were changed in the order HEFT10, HEFT8, HEFT9.
+  TempDirectory out;
+  const std::filesystem::path shelf = out.Path() / "regal";
+  std::filesystem::copy(Regal, shelf, std::filesystem::copy_options::recursive);
+  const auto now = std::filesystem::file_time_type::clock::now();
+  const std::pair<const char*, int> days_ago[] = {{"HEFT10", 30}, {"HEFT8", 20}, {"HEFT9", 10}};
+  for (const auto& [folder, days] : days_ago) {
+    std::filesystem::last_write_time(shelf / folder / "MAGAZIN.INI", now - std::chrono::hours(24 * days));
+  }
+  const std::filesystem::path zip = out.Path() / "REGAL.ZIP";
+  const std::string pack = "cd '" + out.Path().string() + "' && 7z a -tzip '" + zip.string() + "' regal >/dev/null 2>&1";
+  ASSERT_EQ(std::system(pack.c_str()), 0);
+  const ProgramRun sorted = RunProgram({"--headless", "--input", "s", "--text", "-", shelf.string()});
+  const std::vector<std::string> lines = Lines(sorted.out);
+  ASSERT_EQ(lines.size(), 28u) << sorted.err;
+  EXPECT_TRUE(lines[2].starts_with("│ Sektorbote 4/94 - Das Dis HEFT10 ↑│")) << lines[2];
+  EXPECT_TRUE(lines[3].starts_with("│ Sektorbote 2/94 - Das Dis HEFT8  ││")) << lines[3];
+  EXPECT_TRUE(lines[4].starts_with("│ Sektorbote 3/94 - Das Dis HEFT9  ││")) << lines[4];
+  for (const char* input : {"s", "s Up Enter", "s s"}) {
+    SCOPED_TRACE(input);
+    EXPECT_TRUE(Dumped(input, zip.string()).dump == Dumped(input, shelf.string()).dump);
+  }
 }
 
 }  // namespace

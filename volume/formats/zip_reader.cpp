@@ -165,7 +165,21 @@ struct Entry {
   std::uint64_t size = 0;
   std::uint64_t local_offset = 0;   // in the file
   EntryKind kind = EntryKind::File;
+  std::uint16_t dos_time = 0, dos_date = 0;  // when it was last changed, as DOS stamps a file
 };
+
+// A DOS date and time stamp (local time, two-second steps, years from 1980) as seconds since
+// 1970, taken as UTC: what orders issues by date needs no time zone.
+std::int64_t DosStampSeconds(std::uint16_t date, std::uint16_t time) {
+  const int year = 1980 + (date >> 9), month = std::clamp((date >> 5) & 15, 1, 12), day = std::max(date & 31, 1);
+  // Days from 1970-01-01 to the date, by the civil calendar's rule for counting days.
+  const int y = month <= 2 ? year - 1 : year;
+  const int era = y / 400, year_of_era = y - era * 400;
+  const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + day_of_era - 719468;
+  return days * 86400 + (time >> 11) * 3600 + ((time >> 5) & 63) * 60 + (time & 31) * 2;
+}
 
 // Replaces the sizes and the offset whose 32-bit fields are full by the 64-bit values of the
 // ZIP64 extra field, in the order they come there. False when the field is missing or short.
@@ -362,6 +376,8 @@ ReadResult ReadZip(std::shared_ptr<ByteSource> source, const std::string& name_f
     const unsigned flags = Le16(fixed + 8);
     Entry entry;
     entry.method = static_cast<std::uint16_t>(Le16(fixed + 10));
+    entry.dos_time = static_cast<std::uint16_t>(Le16(fixed + 12));
+    entry.dos_date = static_cast<std::uint16_t>(Le16(fixed + 14));
     entry.crc = Le32(fixed + 16);
     const std::uint32_t packed32 = Le32(fixed + 20), size32 = Le32(fixed + 24), offset32 = Le32(fixed + 42);
     entry.packed_size = packed32;
@@ -410,9 +426,9 @@ ReadResult ReadZip(std::shared_ptr<ByteSource> source, const std::string& name_f
       case EntryKind::Other: added = tree->AddOther(entry.name); break;
       case EntryKind::File: {
         const std::string name = entry.name;
-        added = tree->AddFile(name, [source, entry = std::move(entry)](int& error) {
-          return OpenEntry(source, entry, error);
-        });
+        const std::int64_t modified = DosStampSeconds(entry.dos_date, entry.dos_time);
+        added = tree->AddFile(
+            name, [source, entry = std::move(entry)](int& error) { return OpenEntry(source, entry, error); }, modified);
         break;
       }
     }
