@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include "session/locale_charset.h"
 
 namespace magazin {
@@ -22,7 +28,8 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// Terminal types with only 8 or 16 colours; all others are taken to have 256.
+// Without a terminfo entry: terminal types with only 8 or 16 colours; all others are taken to have
+// 256.
 bool HasSixteenColours(std::string_view term) {
   constexpr std::string_view Known[] = {"linux", "vt100", "vt102", "vt220", "vt320", "ansi", "cons25"};
   if (std::find(std::begin(Known), std::end(Known), term) != std::end(Known)) return true;
@@ -35,17 +42,47 @@ ColourDepth DepthFromEnvironment(const TerminalEnvironment& environment) {
   if (colorterm == "truecolor" || colorterm == "24bit" || environment.term.ends_with("-direct")) {
     return ColourDepth::Direct;
   }
+  if (environment.terminfo && environment.terminfo->direct_colour) return ColourDepth::Direct;
+  // The console has 16 colours (bright ones through bold), though its description says 8; a
+  // terminal that takes its name takes its colour codes too.
+  if (environment.term == "linux") return ColourDepth::Basic16;
+  if (environment.terminfo) {
+    const int colours = environment.terminfo->colours;
+    if (colours >= 256) return ColourDepth::Indexed256;
+    if (colours >= 16) return ColourDepth::Basic16;
+    if (colours >= 8) return ColourDepth::Basic8;
+    return ColourDepth::Mono;
+  }
   return HasSixteenColours(environment.term) ? ColourDepth::Basic16 : ColourDepth::Indexed256;
 }
 
-// Terminals known to scroll a region of rows: xterm and those that take its name (VTE's,
+// Whether the controlling terminal is a virtual console of Linux (major 4, minors 0 to 63); where
+// that cannot be found out, it is taken to be one, as TERM=linux says.
+bool OnConsole() {
+  const int fd = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return true;
+  unsigned int device = 0;
+  bool known = ::ioctl(fd, TIOCGDEV, &device) == 0;
+  if (!known) {
+    struct stat status {};
+    // /dev/tty itself (5, 0) says nothing of the terminal behind it.
+    if (::fstat(fd, &status) == 0 && !(major(status.st_rdev) == 5 && minor(status.st_rdev) == 0)) {
+      device = static_cast<unsigned int>(status.st_rdev);
+      known = true;
+    }
+  }
+  ::close(fd);
+  return !known || (major(device) == 4 && minor(device) < 64);
+}
+
+// Without a terminfo entry: terminals known to scroll a region of rows: xterm and those that take its name (VTE's,
 // kitty's), tmux (also as screen) and the Linux console.
 bool ScrollsRegions(std::string_view term) {
   return term.starts_with("xterm") || term.starts_with("vte") || term.find("kitty") != std::string_view::npos ||
          term.starts_with("tmux") || term.starts_with("screen") || term == "linux";
 }
 
-// Terminals known to erase in the current background colour. kitty's and tmux's descriptions
+// Without a terminfo entry: terminals known to erase in the current background colour. kitty's and tmux's descriptions
 // do not promise it.
 bool ErasesInBackground(std::string_view term) {
   if (term.find("kitty") != std::string_view::npos) return false;
@@ -55,7 +92,14 @@ bool ErasesInBackground(std::string_view term) {
 }  // namespace
 
 TerminalEnvironment ReadTerminalEnvironment() {
-  return {Variable("TERM"), Variable("COLORTERM"), Variable("NO_COLOR"), LocaleIsUtf8()};
+  TerminalEnvironment environment;
+  environment.term = Variable("TERM");
+  environment.colorterm = Variable("COLORTERM");
+  environment.no_color = Variable("NO_COLOR");
+  environment.utf8 = LocaleIsUtf8();
+  environment.terminfo = ReadTerminfo(environment.term);
+  if (environment.term == "linux") environment.on_console = OnConsole();
+  return environment;
 }
 
 bool LacksCursorAddressing(std::string_view term) {
@@ -86,9 +130,15 @@ TerminalCaps ChooseCaps(ColoursOption colours, const TerminalEnvironment& enviro
       break;
   }
   caps.utf8 = environment.utf8;
-  caps.linux_console = environment.term == "linux";
-  caps.scroll_region = ScrollsRegions(environment.term);
-  caps.erase_background = ErasesInBackground(environment.term);
+  caps.linux_console = environment.term == "linux" && environment.on_console;
+  if (const auto& entry = environment.terminfo) {
+    // Scrolling inside the region is SU and SD, on the console line feeds and reverse index.
+    caps.scroll_region = entry->scroll_region && (entry->scroll_by_count || caps.linux_console);
+    caps.erase_background = entry->erase_background;
+  } else {
+    caps.scroll_region = ScrollsRegions(environment.term);
+    caps.erase_background = ErasesInBackground(environment.term);
+  }
   return caps;
 }
 

@@ -1,6 +1,7 @@
 // What the terminal can show, from the environment it was started in and the command line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,11 +10,27 @@
 
 namespace magazin {
 
-// The variables that say it (unset and empty are the same), and whether the locale's character
-// set is UTF-8.
+// What terminfo's description of a terminal type says of the things the screen uses.
+struct TerminfoEntry {
+  int colours = -1;               // "colors"; -1 for none
+  bool direct_colour = false;     // "RGB", or colours enough for every RGB
+  bool erase_background = false;  // "bce"
+  bool scroll_region = false;     // "csr"
+  bool scroll_by_count = false;   // "indn" and "rin": SU and SD
+  bool alternate_screen = false;  // "smcup"
+  bool operator==(const TerminfoEntry&) const = default;
+};
+
+// The description of `term`; none where terminfo has no entry for it.
+std::optional<TerminfoEntry> ReadTerminfo(const std::string& term);
+
+// The variables that say it (unset and empty are the same), whether the locale's character set
+// is UTF-8, what terminfo says of TERM, and whether the terminal is one of the Linux console's.
 struct TerminalEnvironment {
   std::string term, colorterm, no_color;
   bool utf8 = false;
+  std::optional<TerminfoEntry> terminfo;
+  bool on_console = true;  // false only where the terminal is known to be another (a pseudo-terminal)
 };
 
 TerminalEnvironment ReadTerminalEnvironment();
@@ -23,7 +40,9 @@ TerminalEnvironment ReadTerminalEnvironment();
 // which is then taken to be like any other.
 bool LacksCursorAddressing(std::string_view term);
 
-// --colors decides if given; then NO_COLOR; then COLORTERM and TERM.
+// --colors decides if given; then NO_COLOR; then COLORTERM, then terminfo's description of TERM,
+// and where it has none, what is known of the terminal types by name. TERM=linux has the
+// console's 16 colours, whose palette is loaded only on the console itself.
 TerminalCaps ChooseCaps(ColoursOption colours, const TerminalEnvironment& environment);
 
 }  // namespace magazin

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 namespace magazin {
 
@@ -135,6 +137,97 @@ int NearestStandardColour(Rgb colour) {
     }
   }
   return nearest;
+}
+
+int NearestOfEight(Rgb colour) {
+  const Lab lab = LabOf(colour);
+  int nearest = 0;
+  double nearest_difference = ColourDifference(lab, LabOf(StandardColours[0]));
+  for (int n = 1; n < 8; ++n) {
+    const double difference = ColourDifference(lab, LabOf(StandardColours[static_cast<std::size_t>(n)]));
+    if (difference < nearest_difference) {
+      nearest = n;
+      nearest_difference = difference;
+    }
+  }
+  return nearest;
+}
+
+EightColours EightColourRendition(const std::array<Rgb, 16>& colours) {
+  // Worked out for every frame, and the colours seldom change.
+  thread_local std::optional<std::pair<std::array<Rgb, 16>, EightColours>> last;
+  if (last && last->first == colours) return last->second;
+  std::array<Lab, 8> eight{};
+  for (std::size_t n = 0; n < eight.size(); ++n) eight[n] = LabOf(StandardColours[n]);
+  std::array<Lab, 16> labs{};
+  for (std::size_t n = 0; n < labs.size(); ++n) labs[n] = LabOf(colours[n]);
+  // The nearest of the eight, leaving out those `taken` says.
+  auto nearest = [&](std::size_t colour, auto taken) {
+    int best = -1;
+    double best_difference = 0;
+    for (int n = 0; n < 8; ++n) {
+      if (taken(n)) continue;
+      const double difference = ColourDifference(labs[colour], eight[static_cast<std::size_t>(n)]);
+      if (best < 0 || difference < best_difference) {
+        best = n;
+        best_difference = difference;
+      }
+    }
+    return std::pair{best, best_difference};
+  };
+
+  EightColours rendition;
+  std::array<bool, 8> placed{};
+  rendition.background.fill(-1);
+  for (int round = 0; round < 8; ++round) {
+    // Of the backgrounds not yet placed, the one closest to a colour still free goes first; a
+    // colour already placed takes the same again.
+    std::size_t chosen = 8;
+    std::pair<int, double> chosen_fit{-1, 0};
+    for (std::size_t background = 0; background < 8; ++background) {
+      if (placed[background]) continue;
+      const auto fit = nearest(background, [&](int n) {
+        for (std::size_t other = 0; other < 8; ++other) {
+          if (placed[other] && rendition.background[other] == n && !(colours[other] == colours[background])) return true;
+        }
+        return false;
+      });
+      if (chosen == 8 || fit.second < chosen_fit.second) {
+        chosen = background;
+        chosen_fit = fit;
+      }
+    }
+    placed[chosen] = true;
+    rendition.background[chosen] = chosen_fit.first;
+  }
+  // Foregrounds from all sixteen: bright ones are the eight's in bold.
+  static const std::array<Lab, 16> standard = [] {
+    std::array<Lab, 16> labs16{};
+    for (std::size_t n = 0; n < labs16.size(); ++n) labs16[n] = LabOf(StandardColours[n]);
+    return labs16;
+  }();
+  for (std::size_t background = 0; background < 8; ++background) {
+    const int under = rendition.background[background];
+    for (std::size_t foreground = 0; foreground < 16; ++foreground) {
+      if (colours[foreground] == colours[background]) {
+        rendition.foreground[background][foreground] = under;  // hidden on purpose: stays hidden
+        continue;
+      }
+      int best = -1;
+      double best_difference = 0;
+      for (int n = 0; n < 16; ++n) {
+        if ((n & 7) == under) continue;
+        const double difference = ColourDifference(labs[foreground], standard[static_cast<std::size_t>(n)]);
+        if (best < 0 || difference < best_difference) {
+          best = n;
+          best_difference = difference;
+        }
+      }
+      rendition.foreground[background][foreground] = best;
+    }
+  }
+  last.emplace(colours, rendition);
+  return rendition;
 }
 
 }  // namespace magazin

@@ -42,4 +42,18 @@ double ColourDifference(const Lab& first, const Lab& second);
 // The PC number (0-15) of the standard colour that looks most like `colour`.
 int NearestStandardColour(Rgb colour);
 
+// A screen's 16 colours on a terminal with only the first eight standard colours (PC numbers 0-7).
+// Each background colour (0-7) takes the nearest of the eight that no background of another
+// colour took, those nearest to one first: the title bar and the selection stay apart from the
+// list's background. Each foreground on each background takes the nearest of all sixteen (the
+// bright ones shown in bold) whose colour of the eight differs from that background's, unless
+// the two colours are the same: no text vanishes, and what was hidden stays hidden.
+struct EightColours {
+  std::array<int, 8> background{};                  // 0-7
+  std::array<std::array<int, 16>, 8> foreground{};  // [background][foreground], 0-15
+};
+EightColours EightColourRendition(const std::array<Rgb, 16>& colours);
+// The PC number (0-7) of the first eight standard colours' that looks most like `colour`.
+int NearestOfEight(Rgb colour);
+
 }  // namespace magazin

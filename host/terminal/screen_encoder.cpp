@@ -64,6 +64,9 @@ int ColourCode(Rgb colour, ColourDepth depth) {
 struct Palette {
   std::array<int, 16> codes{};
   Style border;
+  // With eight colours a foreground's code depends on the background it stands on.
+  bool by_background = false;
+  std::array<std::array<int, 16>, 8> foreground_on{};
 };
 
 Palette PaletteOf(const ScreenFrame& frame, const TerminalCaps& caps) {
@@ -95,6 +98,16 @@ Palette PaletteOf(const ScreenFrame& frame, const TerminalCaps& caps) {
         palette.border.background = AnsiColour(NearestStandardColour(frame.border));
       }
       break;
+    case ColourDepth::Basic8: {
+      const EightColours eight = EightColourRendition(frame.colours);
+      palette.by_background = true;
+      for (std::size_t b = 0; b < 8; ++b) {
+        palette.codes[b] = AnsiColour(eight.background[b]);
+        for (std::size_t f = 0; f < 16; ++f) palette.foreground_on[b][f] = AnsiColour(eight.foreground[b][f]);
+      }
+      palette.border.background = AnsiColour(NearestOfEight(frame.border));
+      break;
+    }
     case ColourDepth::Mono:
       break;
   }
@@ -147,8 +160,10 @@ void SetLook(Look& look, const FrameCell& cell, const Palette& palette, const St
     // missing.
     look.style = {-1, -1, background == look::SelectedBackground, foreground == look::MissingForeground};
   } else {
-    look.style = {palette.codes[static_cast<std::size_t>(foreground)],
-                  palette.codes[static_cast<std::size_t>(background)], false, false};
+    const int foreground_code = palette.by_background
+                                    ? palette.foreground_on[static_cast<std::size_t>(background)][static_cast<std::size_t>(foreground)]
+                                    : palette.codes[static_cast<std::size_t>(foreground)];
+    look.style = {foreground_code, palette.codes[static_cast<std::size_t>(background)], false, false};
   }
 }
 
@@ -196,6 +211,7 @@ class SgrParameters {
 
 void AppendColour(SgrParameters& sgr, int colour, int was, bool foreground, const TerminalCaps& caps) {
   if (colour < 0) {
+    if (foreground && caps.colours == ColourDepth::Basic8 && was >= 8) sgr.Add(22);
     sgr.Add(foreground ? 39 : 49);
     return;
   }
@@ -216,6 +232,12 @@ void AppendColour(SgrParameters& sgr, int colour, int was, bool foreground, cons
         if (foreground && caps.linux_console && was >= 8) sgr.Add(22);
         sgr.Add((foreground ? 30 : 40) + colour);
       }
+      break;
+    case ColourDepth::Basic8:
+      // Eight colours: a bright foreground is its colour in bold.
+      if (foreground && colour >= 8 && was < 8) sgr.Add(1);
+      if (foreground && colour < 8 && was >= 8) sgr.Add(22);
+      sgr.Add((foreground ? 30 : 40) + (colour & 7));
       break;
     case ColourDepth::Mono:
       break;

@@ -13,6 +13,7 @@ enum class ColourDepth {
   Direct,      // 24-bit colour, each DAC colour exact
   Indexed256,  // the nearest of the 6 x 6 x 6 cube and the grey ramp (indices 16-255)
   Basic16,     // the 16 standard colours, each DAC colour as the one that looks most like it
+  Basic8,      // the 8 standard colours, the selection and the title bar kept apart from the background
   Mono,        // no colour: the selection bar in reverse video, missing articles underlined
 };
 

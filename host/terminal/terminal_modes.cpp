@@ -48,10 +48,11 @@ std::string RestoreSequence(const TerminalCaps& caps) {
   bytes += "\x1b[?1002l";  // mouse: motion with a button held off
   bytes += "\x1b[?1000l";  // mouse: presses and releases off
   bytes += "\x1b[0m";      // attributes reset
-  if (caps.linux_console) {
-    bytes += "\x1b]R";         // the Linux console's own palette back
-    bytes += "\x1b[H\x1b[2J";  // it has no alternate screen: the reader's picture cleared
-  }
+  if (caps.linux_console) bytes += "\x1b]R";  // the Linux console's own palette back
+  // The reader's picture cleared, for a terminal without an alternate screen (the console, GNU
+  // screen's default "altscreen off", a description without smcup): what it showed before is
+  // gone anyway, and the title and the prompt come out at the top of a clean screen.
+  bytes += "\x1b[H\x1b[2J";
   bytes += "\x1b[?7h";     // auto-wrap on
   bytes += "\x1b[?25h";    // cursor shown
   bytes += "\x1b[?1049l";  // normal screen, the cursor where it was

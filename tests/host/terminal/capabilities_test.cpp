@@ -15,6 +15,7 @@ TerminalEnvironment Env(std::string term, std::string colorterm = "", std::strin
   return environment;
 }
 
+// Types terminfo has no entry for, and what decides before terminfo.
 TEST(TerminalCapsTest, ColourDepthFromOptionAndEnvironment) {
   struct Case {
     ColoursOption option;
@@ -53,6 +54,7 @@ TEST(TerminalCapsTest, ColourDepthFromOptionAndEnvironment) {
   EXPECT_FALSE(ChooseCaps(ColoursOption::Auto, Env("xterm")).linux_console);
 }
 
+// Types terminfo has no entry for.
 TEST(TerminalCapsTest, ScrollingAndBackgroundEraseFromTheTerminalType) {
   struct Case {
     std::string term;
@@ -73,6 +75,47 @@ TEST(TerminalCapsTest, ScrollingAndBackgroundEraseFromTheTerminalType) {
       EXPECT_EQ(caps.erase_background, c.erase_background);
     }
   }
+}
+
+// What this system's terminfo says decides; the names are only for types it has no entry for.
+TEST(TerminalCapsTest, TerminfoDecidesWhereItHasTheTerminal) {
+  struct Case {
+    std::string term;
+    bool on_console;
+    ColourDepth depth;
+    bool scroll_region, erase_background, linux_console;
+  };
+  const std::vector<Case> cases = {
+      {"xterm", true, ColourDepth::Basic8, true, true, false},  // 8 colours, whatever the name suggests
+      {"xterm-256color", true, ColourDepth::Indexed256, true, true, false},
+      {"screen", true, ColourDepth::Basic8, true, false, false},
+      {"screen-256color", true, ColourDepth::Indexed256, true, false, false},
+      {"tmux-256color", true, ColourDepth::Indexed256, true, false, false},
+      {"vt100", true, ColourDepth::Mono, false, false, false},  // no colours, no SU and SD
+      {"linux", true, ColourDepth::Basic16, true, true, true},
+      // TERM=linux in a pseudo-terminal: the console's colours, not its palette or scrolling.
+      {"linux", false, ColourDepth::Basic16, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("TERM=" + c.term + (c.on_console ? "" : " in a pseudo-terminal"));
+    TerminalEnvironment environment = Env(c.term);
+    environment.terminfo = ReadTerminfo(c.term);
+    ASSERT_TRUE(environment.terminfo.has_value());
+    environment.on_console = c.on_console;
+    const TerminalCaps caps = ChooseCaps(ColoursOption::Auto, environment);
+    EXPECT_EQ(caps.colours, c.depth);
+    EXPECT_EQ(caps.scroll_region, c.scroll_region);
+    EXPECT_EQ(caps.erase_background, c.erase_background);
+    EXPECT_EQ(caps.linux_console, c.linux_console);
+  }
+  // No entry: an unknown type, none at all, and names that would reach outside terminfo's tree.
+  for (const std::string term : {"magazin-no-such-terminal", "", "../xterm", "/etc/passwd"}) {
+    EXPECT_FALSE(ReadTerminfo(term).has_value()) << term;
+  }
+  // The truecolour flag of newer descriptions.
+  TerminalEnvironment direct = Env("xterm-256color");
+  direct.terminfo = TerminfoEntry{.colours = 256, .direct_colour = true};
+  EXPECT_EQ(ChooseCaps(ColoursOption::Auto, direct).colours, ColourDepth::Direct);
 }
 
 TEST(TerminalCapsTest, TheScreenIsUtf8AsTheLocaleIs) {

@@ -118,5 +118,45 @@ TEST(TerminalColourMapTest, TheProgramsColoursBecomeWhatTheyLookLike) {
   EXPECT_NE(nearest(look::colour::White), nearest(look::colour::GreyishBlue));
 }
 
+// On eight colours (TERM=screen, TERM=xterm) the menu still tells apart what it shows by colour:
+// the selection and the title bar from the list's background, and every text from what it
+// stands on.
+TEST(TerminalColourMapTest, EightColoursKeepTheSelectionAndTheTitleBarVisible) {
+  testing::TestPc pc(MAGAZIN_EXAMPLES "/heft");
+  testing::RunUntilEnd([&] { RunMainSequence(pc.program); });
+  const ScreenFrame frame = CaptureFrame(pc.machine, ScreenColumns, ScreenRows);
+  const EightColours eight = EightColourRendition(frame.colours);
+  auto background = [&](int index) { return eight.background[static_cast<std::size_t>(index)]; };
+  auto foreground = [&](int on, int index) {
+    return eight.foreground[static_cast<std::size_t>(on)][static_cast<std::size_t>(index)];
+  };
+  // The list's background is still blue.
+  EXPECT_EQ(background(look::EntryBackground), Blue);
+  EXPECT_NE(background(look::SelectedBackground), background(look::EntryBackground));
+  for (const int on : {look::EntryBackground, look::SelectedBackground}) {
+    for (const int text : {look::EntryForeground, look::MissingForeground, look::colour::White}) {
+      SCOPED_TRACE(::testing::Message() << "colour " << text << " on " << on);
+      EXPECT_NE(foreground(on, text) & 7, background(on));
+    }
+  }
+  EXPECT_NE(foreground(look::EntryBackground, look::EntryForeground),
+            foreground(look::EntryBackground, look::MissingForeground));
+
+  // Backgrounds of one colour share theirs; a text of its background's own colour stays hidden.
+  std::array<Rgb, 16> alike{};
+  alike[1] = alike[3] = {40, 40, 160};
+  alike[5] = {40, 40, 170};
+  const EightColours shared = EightColourRendition(alike);
+  EXPECT_EQ(shared.background[1], shared.background[3]);
+  EXPECT_NE(shared.background[1], shared.background[5]);
+  EXPECT_EQ(shared.foreground[1][3], shared.background[1]);
+  EXPECT_NE(shared.foreground[1][5] & 7, shared.background[1]);
+  // Eight backgrounds of eight colours take all eight.
+  std::array<Rgb, 16> all = StandardColours;
+  std::reverse(all.begin(), all.begin() + 8);
+  const std::array<int, 8> taken = EightColourRendition(all).background;
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(taken[static_cast<std::size_t>(n)], 7 - n);
+}
+
 }  // namespace
 }  // namespace magazin

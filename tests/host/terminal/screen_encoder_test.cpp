@@ -106,6 +106,19 @@ bool IsIndex(const VTermColor& colour, int index) {
       if (!IsIndex(cell.bg, code(background))) return failure("background");
       break;
     }
+    case ColourDepth::Basic8: {
+      const EightColours eight = EightColourRendition(frame.colours);
+      const int shown_background =
+          AnsiColour(background < 0 ? NearestOfEight(frame.border) : eight.background[static_cast<std::size_t>(background)]);
+      if (compare_foreground && background >= 0) {
+        // A bright foreground is its colour of the eight in bold.
+        const int code = AnsiColour(eight.foreground[static_cast<std::size_t>(background)][static_cast<std::size_t>(foreground)]);
+        if (!IsIndex(cell.fg, code & 7)) return failure("foreground");
+        if ((cell.attrs.bold != 0) != (code >= 8)) return failure("bold");
+      }
+      if (!IsIndex(cell.bg, shown_background)) return failure("background");
+      break;
+    }
     case ColourDepth::Mono:
       if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) return failure("has colour");
       if (cell.attrs.reverse != (background == 3)) return failure("reverse video");
@@ -161,7 +174,7 @@ int SgrCount(const std::string& bytes) { return static_cast<int>(Sequences(bytes
 TEST(TerminalScreenEncoderTest, FullFrameShowsEveryCellInEveryColourDepth) {
   // On a terminal as large as the screen that erases in the current background, it is cleared
   // in the screen's most common background rather than the border's.
-  for (ColourDepth depth : {ColourDepth::Direct, ColourDepth::Indexed256, ColourDepth::Basic16, ColourDepth::Mono}) {
+  for (ColourDepth depth : {ColourDepth::Direct, ColourDepth::Indexed256, ColourDepth::Basic16, ColourDepth::Basic8, ColourDepth::Mono}) {
     for (bool utf8 : {true, false}) {
       for (auto [columns, rows, erase_background] : {std::tuple{Columns, Rows, false}, std::tuple{Columns, Rows, true},
                                                      std::tuple{80, 28, false}, std::tuple{80, 28, true}}) {
@@ -197,7 +210,7 @@ TEST(TerminalScreenEncoderTest, RowsBelowTheTextModeShowTheBorder) {
 }
 
 TEST(TerminalScreenEncoderTest, LaterFramesSendOnlyTheCellsThatChanged) {
-  for (ColourDepth depth : {ColourDepth::Direct, ColourDepth::Indexed256, ColourDepth::Basic16, ColourDepth::Mono}) {
+  for (ColourDepth depth : {ColourDepth::Direct, ColourDepth::Indexed256, ColourDepth::Basic16, ColourDepth::Basic8, ColourDepth::Mono}) {
     SCOPED_TRACE(static_cast<int>(depth));
     const TerminalCaps caps = Caps(depth);
     const ScreenFrame before = TestFrame();
@@ -562,7 +575,7 @@ TEST(TerminalScreenEncoderTest, FramePairsShowExactlyTheLaterFrame) {
 TEST(TerminalScreenEncoderTest, FramesStartFromWhatTheFrameBeforeLeft) {
   const std::vector<ScreenFrame> frames = {ViewerFrame(0), ViewerFrame(1),  ViewerFrame(2), ViewerFrame(26),
                                            ViewerFrame(25), ViewerFrame(3), EdgeFrame(3),   ViewerFrame(4)};
-  for (const ColourDepth depth : {ColourDepth::Direct, ColourDepth::Indexed256, ColourDepth::Basic16, ColourDepth::Mono}) {
+  for (const ColourDepth depth : {ColourDepth::Direct, ColourDepth::Indexed256, ColourDepth::Basic16, ColourDepth::Basic8, ColourDepth::Mono}) {
     for (const bool erase_background : {true, false}) {
       SCOPED_TRACE(::testing::Message() << "depth " << static_cast<int>(depth) << ", erase " << erase_background);
       const TerminalCaps caps = Scrolling(depth, erase_background);

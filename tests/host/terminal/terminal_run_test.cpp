@@ -252,15 +252,17 @@ std::string X10Click(int column, int row) {
   return report(0) + report(3);
 }
 
-// Whether any SGR sequence in the bytes sets a colour.
-bool HasColour(const std::string& bytes) {
+// Whether any SGR sequence in the bytes sets a colour; with `bright_only`, one of the bright ones
+// (90-97, 100-107) that eight colours do not have.
+bool HasColour(const std::string& bytes, bool bright_only = false) {
   for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
     std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
     if (end == std::string::npos || bytes[end] != 'm') continue;
     std::stringstream parameters(bytes.substr(at + 2, end - at - 2));
     for (std::string number; std::getline(parameters, number, ';');) {
       int value = number.empty() ? 0 : std::stoi(number);
-      if ((value >= 30 && value <= 48 && value != 39) || (value >= 90 && value <= 107)) return true;
+      if (!bright_only && value >= 30 && value <= 48 && value != 39) return true;
+      if (value >= 90 && value <= 107) return true;
     }
   }
   return false;
@@ -928,6 +930,7 @@ TEST(TerminalRunTest, ColoursAndCharactersFollowTheEnvironment) {
     std::vector<std::string> arguments;
     std::vector<std::string> present, absent;
     bool ascii_only = false;
+    bool eight_colours = false;
   };
   const std::vector<Case> cases = {
       {PlainEnvironment, {}, {"38;5;", "48;5;"}, {"38;2;", "\x1b]P"}},
@@ -938,7 +941,15 @@ TEST(TerminalRunTest, ColoursAndCharactersFollowTheEnvironment) {
        {"\x1b[7m", "\x1b[4m"},
        {"38;", "48;"}},
       {{"TERM=xterm-256color", "NO_COLOR=1", "LANG=C.UTF-8"}, {"--colors=16"}, {"\x1b[0;40m"}, {"38;", "48;"}},
-      {{"TERM=linux", "LANG=de_DE.UTF-8"}, {}, {"\x1b]P4", "\x1b]R"}, {"38;5;", "\x1b[?2026$p"}},
+      // TERM=linux in a pseudo-terminal, not on the console: the console's 16 colours, not its
+      // palette, which another terminal would not take.
+      {{"TERM=linux", "LANG=de_DE.UTF-8"}, {}, {"\x1b[44m"}, {"38;5;", "\x1b]P", "\x1b]R"}},
+      // Eight colours as terminfo says (TERM=xterm, TERM=screen): no bright codes, and the title
+      // bar in bold white on cyan beside the list's blue.
+      {{"TERM=xterm", "LANG=C.UTF-8"}, {}, {"\x1b[44m", "1;37;46m"}, {"38;5;"}, false, true},
+      {{"TERM=screen", "LANG=C.UTF-8"}, {}, {"\x1b[44m", "1;37;46m"}, {"38;5;"}, false, true},
+      // No colours in terminfo (TERM=vt100): the selection in reverse video.
+      {{"TERM=vt100", "LANG=C.UTF-8"}, {}, {"\x1b[7m"}, {"38;", "48;"}},
       {{"TERM=xterm-256color", "LANG=de_DE.ISO-8859-1"}, {}, {"Vorwort"}, {}, true},
   };
   for (const Case& c : cases) {
@@ -957,8 +968,11 @@ TEST(TerminalRunTest, ColoursAndCharactersFollowTheEnvironment) {
       EXPECT_EQ(drawn.find(text), std::string::npos) << ::testing::PrintToString(text);
     const bool mono = std::find(c.environment.begin(), c.environment.end(), "NO_COLOR=1") != c.environment.end() &&
                       c.arguments.empty();
-    if (mono) {
+    if (mono || c.environment.front() == "TERM=vt100") {
       EXPECT_FALSE(HasColour(drawn));
+    }
+    if (c.eight_colours) {
+      EXPECT_FALSE(HasColour(drawn, true));
     }
     if (c.ascii_only) {
       // The exit line too, after the terminal is put back.
