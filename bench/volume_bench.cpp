@@ -1,11 +1,13 @@
-// The volume behind DOS on a very large issue directory: 200,000 files, 100 of them in the
-// contents file. The start-up against listing the directory with `ls -f`, and opening an article.
+// The volume behind DOS on very large issue directories: 60,000 and 200,000 files, 100 of them
+// in the contents file. The start-up against listing the directory with `ls -f` (goal: at most
+// 1.5 times; each name's kind comes from the directory read itself), and opening an article.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -18,28 +20,31 @@ namespace {
 namespace fs = std::filesystem;
 using namespace bench;
 
-constexpr int Files = 200000;
+constexpr int Files = 200000;  // of the issue the articles are opened from
 constexpr int Entries = 100;
 
 std::string ArticleName(int number) { return "A" + std::to_string(number) + ".TXT"; }
 
 // Made once and kept in /tmp for later runs: making 200,000 files takes longer than all the
 // benchmarks together. A marker written last says the directory is whole.
-const fs::path& LargeIssue() {
-  static const fs::path issue = [] {
-    const fs::path path = fs::temp_directory_path() / "magazin-volume-bench";
+fs::path LargeIssue(int files = Files) {
+  static std::map<int, fs::path> made;
+  if (auto found = made.find(files); found != made.end()) return found->second;
+  const fs::path issue = [files] {
+    const fs::path path =
+        fs::temp_directory_path() / (files == Files ? "magazin-volume-bench" : "magazin-volume-bench-" + std::to_string(files));
     const fs::path whole = path / ".whole";
     if (fs::exists(whole)) return path;
     fs::remove_all(path);
     fs::create_directories(path);
-    std::string contents = "Heft mit 200000 Dateien\r\n";
+    std::string contents = "Heft mit " + std::to_string(files) + " Dateien\r\n";
     for (int i = 1; i <= Entries; ++i) {
-      contents += ArticleName(i * (Files / Entries)) + " Artikel Nummer " + std::to_string(i) + "\r\n";
+      contents += ArticleName(i * (files / Entries)) + " Artikel Nummer " + std::to_string(i) + "\r\n";
     }
     std::ofstream(path / "MAGAZIN.INI", std::ios::binary) << contents;
     std::ofstream(path / "FILE_ID.DIZ", std::ios::binary) << "Sehr viele Dateien\r\n";
     const std::string article = "Eine Zeile.\r\nNoch eine.\r\n";
-    for (int i = 1; i <= Files; ++i) {
+    for (int i = 1; i <= files; ++i) {
       const std::string name = (path / ArticleName(i)).string();
       const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (fd < 0 || ::write(fd, article.data(), article.size()) != static_cast<ssize_t>(article.size())) std::abort();
@@ -48,6 +53,7 @@ const fs::path& LargeIssue() {
     std::ofstream(whole) << "";
     return path;
   }();
+  made[files] = issue;
   return issue;
 }
 
@@ -58,14 +64,17 @@ void Run(benchmark::State& state, const std::string& command) {
 }
 
 // What the start-up is measured against: the directory listed once, unsorted, by a process.
-void BM_LsF(benchmark::State& state) { Run(state, "ls -f " + LargeIssue().string() + " > /dev/null"); }
-BENCHMARK(BM_LsF)->Unit(benchmark::kMillisecond);
+void BM_LsF(benchmark::State& state) {
+  Run(state, "ls -f " + LargeIssue(static_cast<int>(state.range(0))).string() + " > /dev/null");
+}
+BENCHMARK(BM_LsF)->Arg(60000)->Arg(Files)->Unit(benchmark::kMillisecond);
 
 // The real program, headless, from its start to the menu's first wait, where it ends.
 void BM_ProgramStartUp(benchmark::State& state) {
-  Run(state, std::string(MAGAZIN_PROGRAM) + " --headless " + LargeIssue().string() + " > /dev/null");
+  Run(state, std::string(MAGAZIN_PROGRAM) + " --headless " + LargeIssue(static_cast<int>(state.range(0))).string() +
+                 " > /dev/null");
 }
-BENCHMARK(BM_ProgramStartUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramStartUp)->Arg(60000)->Arg(Files)->Unit(benchmark::kMillisecond);
 
 // The same in this process: a new machine on the directory up to the menu's first wait.
 void BM_StartUpToFirstWait(benchmark::State& state) { StartUpToFirstWait(state, LargeIssue()); }
