@@ -2,12 +2,17 @@
 // terminal and window tests each replay, and the program's wait loop that makes the polls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "host/headless/events.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
 
@@ -41,6 +46,42 @@ inline std::vector<std::string> Tokens(const std::string& events) {
 
 // Thrown by a live host's wait hook when the row's events are used up.
 struct NothingMore {};
+
+// A row's events as a live host's test hands them over: one at each wait, or all at the first.
+class ArrivalFeed {
+ public:
+  ArrivalFeed(std::vector<InputEvent> events, bool at_once) : events_(std::move(events)), at_once_(at_once) {}
+
+  // For the host's wait hook: `send` gets the next event (all that are left, one by one, when
+  // they come at once); NothingMore once none is left.
+  template <typename Send>
+  void AtWait(Send&& send) {
+    if (next_ == events_.size()) throw NothingMore{};
+    do {
+      send(events_[next_++]);
+    } while (at_once_ && next_ < events_.size());
+  }
+
+ private:
+  std::vector<InputEvent> events_;
+  bool at_once_;
+  std::size_t next_ = 0;
+};
+
+// Every row, once with an event at each wait and once with all at the first: `run(feed)` runs
+// the host on RunWaitLoops, its wait hook calling feed.AtWait, and returns the loop's log.
+template <typename Run>
+void ReplayArrivalTable(Run&& run) {
+  for (const ArrivalCase& c : ArrivalCases()) {
+    for (bool at_once : {false, true}) {
+      SCOPED_TRACE(std::string(c.events) + (at_once ? ", all at once" : ""));
+      auto parsed = ParseEvents(c.events);
+      ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed));
+      ArrivalFeed feed(std::get<std::vector<InputEvent>>(std::move(parsed)), at_once);
+      EXPECT_EQ(run(feed), c.polls);
+    }
+  }
+}
 
 // The driver as the program's mouse set-up leaves it: 80 x 28 cells, the pointer at row 3,
 // column 1.

@@ -804,75 +804,64 @@ std::string TerminalBytes(const InputEvent& event, Cell& pointer) {
 
 // One event at each wait, or all of them at the first: the program sees them in the same polls.
 TEST(TerminalRunTest, HandsTheSharedTableOverAsEveryHost) {
-  for (const testing::ArrivalCase& c : testing::ArrivalCases()) {
-    for (bool at_once : {false, true}) {
-      SCOPED_TRACE(std::string(c.events) + (at_once ? ", all at once" : ""));
-      auto parsed = ParseEvents(c.events);
-      ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed));
-      const std::vector<InputEvent> events = std::get<std::vector<InputEvent>>(parsed);
-      int master = -1, slave = -1, log_pipe[2];
-      winsize size{};
-      size.ws_col = ScreenColumns;
-      size.ws_row = ScreenRows;
-      ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
-      ASSERT_EQ(::pipe(log_pipe), 0);
-      // In a child whose controlling terminal is the pseudo-terminal: at each wait the next
-      // event's bytes are written to the terminal's other end, as the reader's terminal sends them.
-      pid_t pid = ::fork();
-      if (pid == 0) {
-        ::close(log_pipe[0]);
-        ::login_tty(slave);
-        std::string log = "no terminal";
-        std::size_t next = 0;
-        Cell pointer;
-        auto opened = TerminalHost::Open({TerminalCaps{}, true});
-        if (auto* host = std::get_if<std::unique_ptr<TerminalHost>>(&opened)) {
-          (*host)->SetBeforeWait([&] {
-            if (next == events.size()) throw testing::NothingMore{};
-            std::string bytes;
-            do {
-              bytes += TerminalBytes(events[next++], pointer);
-            } while (at_once && next < events.size());
-            if (::write(master, bytes.data(), bytes.size()) < 0) ::_exit(3);
-          });
-          MachineConfig config;
-          config.rom_font = MakeRomFont();
-          Machine machine(config);
-          machine.SetHost(host->get());
-          log = testing::RunWaitLoops(machine);
-          (*host)->Restore();
-        }
-        ::_exit(::write(log_pipe[1], log.data(), log.size()) < 0 ? 2 : 0);
-      }
-      ::close(log_pipe[1]);
-      ::close(slave);
-      int status = 0;
-      auto end = std::chrono::steady_clock::now() + 5s;
-      while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-          ::kill(pid, SIGKILL);
-          ::waitpid(pid, &status, 0);
-          ADD_FAILURE() << "the run did not end";
-          break;
-        }
-        // What the host draws is read and thrown away, so that its writes never block.
-        pollfd ready{master, POLLIN, 0};
-        if (::poll(&ready, 1, 10) > 0) {
-          char buffer[65536];
-          if (::read(master, buffer, sizeof buffer) <= 0) ::usleep(1000);
-        }
-      }
-      std::string log;
-      char buffer[4096];
-      for (ssize_t got; (got = ::read(log_pipe[0], buffer, sizeof buffer)) > 0;) {
-        log.append(buffer, static_cast<std::size_t>(got));
-      }
+  testing::ReplayArrivalTable([](testing::ArrivalFeed& feed) -> std::string {
+    int master = -1, slave = -1, log_pipe[2];
+    winsize size{};
+    size.ws_col = ScreenColumns;
+    size.ws_row = ScreenRows;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0 || ::pipe(log_pipe) != 0) return "no terminal";
+    // In a child whose controlling terminal is the pseudo-terminal: at each wait the next
+    // event's bytes are written to the terminal's other end, as the reader's terminal sends them.
+    pid_t pid = ::fork();
+    if (pid == 0) {
       ::close(log_pipe[0]);
-      ::close(master);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-      EXPECT_EQ(log, c.polls);
+      ::login_tty(slave);
+      std::string log = "no terminal";
+      Cell pointer;
+      auto opened = TerminalHost::Open({TerminalCaps{}, true});
+      if (auto* host = std::get_if<std::unique_ptr<TerminalHost>>(&opened)) {
+        (*host)->SetBeforeWait([&] {
+          std::string bytes;
+          feed.AtWait([&](const InputEvent& event) { bytes += TerminalBytes(event, pointer); });
+          if (::write(master, bytes.data(), bytes.size()) < 0) ::_exit(3);
+        });
+        MachineConfig config;
+        config.rom_font = MakeRomFont();
+        Machine machine(config);
+        machine.SetHost(host->get());
+        log = testing::RunWaitLoops(machine);
+        (*host)->Restore();
+      }
+      ::_exit(::write(log_pipe[1], log.data(), log.size()) < 0 ? 2 : 0);
     }
-  }
+    ::close(log_pipe[1]);
+    ::close(slave);
+    int status = 0;
+    auto end = std::chrono::steady_clock::now() + 5s;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the run did not end";
+        break;
+      }
+      // What the host draws is read and thrown away, so that its writes never block.
+      pollfd ready{master, POLLIN, 0};
+      if (::poll(&ready, 1, 10) > 0) {
+        char buffer[65536];
+        if (::read(master, buffer, sizeof buffer) <= 0) ::usleep(1000);
+      }
+    }
+    std::string log;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(log_pipe[0], buffer, sizeof buffer)) > 0;) {
+      log.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(log_pipe[0]);
+    ::close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return log;
+  });
 }
 
 TEST(TerminalRunTest, SuspendRestoresTheTerminalAndContinueRedrawsIt) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "session/arrival_table.h"
+#include "tests/host/window/picture_compare.h"
 #include "host/headless/events.h"
 #include "host/headless/headless_host.h"
 #include "session/session.h"
@@ -17,20 +18,11 @@
 namespace magazin {
 namespace {
 
-// Empty when the picture is RenderPicture's of the machine; else the first pixel that differs.
+// Empty when the picture is RenderPicture's of the machine; else the pixels that differ.
 std::string DifferenceFromWholeRender(const Machine& machine, const Picture& shown) {
   Picture whole;
   RenderPicture(machine, whole);
-  for (int y = 0; y < PictureHeight; ++y) {
-    for (int x = 0; x < PictureWidth; ++x) {
-      const Rgb got = shown.At(x, y), expected = whole.At(x, y);
-      if (got == expected) continue;
-      return "pixel " + std::to_string(x) + "," + std::to_string(y) + " is " + std::to_string(got.red) + " " +
-             std::to_string(got.green) + " " + std::to_string(got.blue) + ", the whole render has " +
-             std::to_string(expected.red) + " " + std::to_string(expected.green) + " " + std::to_string(expected.blue);
-    }
-  }
-  return {};
+  return testing::PictureDifference(whole, shown);
 }
 
 std::string Runs(const std::vector<PixelRows>& runs) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "session/arrival_table.h"
+#include "tests/host/window/picture_compare.h"
 #include "host/headless/events.h"
 #include "host/headless/headless_host.h"
 #include "session/screen_text.h"
@@ -234,29 +235,19 @@ Batch WindowEvents(const InputEvent& event, int char_height, Place& pointer, Uin
 
 // One event at each wait, or all of them at the first: the program sees them in the same polls.
 TEST_F(WindowHostTest, HandsTheSharedTableOverAsEveryHost) {
-  for (const testing::ArrivalCase& c : testing::ArrivalCases()) {
-    for (bool at_once : {false, true}) {
-      SCOPED_TRACE(std::string(c.events) + (at_once ? ", all at once" : ""));
-      auto parsed = ParseEvents(c.events);
-      ASSERT_TRUE(std::holds_alternative<std::vector<InputEvent>>(parsed));
-      const std::vector<InputEvent> events = std::get<std::vector<InputEvent>>(parsed);
-      std::size_t next = 0;
-      Place pointer{};
-      Uint8 held = 0;
-      WindowOptions options;
-      options.before_wait = [&](Machine& machine) {
-        if (next == events.size()) throw testing::NothingMore{};
-        do {
-          Push(WindowEvents(events[next++], machine.bios.CharHeight(), pointer, held));
-        } while (at_once && next < events.size());
-      };
-      std::unique_ptr<WindowHost> host = Open(std::move(options));
-      ASSERT_NE(host, nullptr);
-      Machine machine{MachineConfig{}};
-      machine.SetHost(host.get());
-      EXPECT_EQ(testing::RunWaitLoops(machine), c.polls);
-    }
-  }
+  testing::ReplayArrivalTable([&](testing::ArrivalFeed& feed) -> std::string {
+    Place pointer{};
+    Uint8 held = 0;
+    WindowOptions options;
+    options.before_wait = [&](Machine& machine) {
+      feed.AtWait([&](const InputEvent& event) { Push(WindowEvents(event, machine.bios.CharHeight(), pointer, held)); });
+    };
+    std::unique_ptr<WindowHost> host = Open(std::move(options));
+    if (host == nullptr) return "no window";
+    Machine machine{MachineConfig{}};
+    machine.SetHost(host.get());
+    return testing::RunWaitLoops(machine);
+  });
 }
 
 TEST_F(WindowHostTest, PrintableKeyArrivesOnceAndFullscreenKeysNotAtAll) {
@@ -380,21 +371,9 @@ TEST_F(WindowHostTest, PixelsAreThePictureAtAWholeFactorCentred) {
     ASSERT_EQ(host->Shown(), c.expected);
     ASSERT_EQ(size.w, c.window.w);
     ASSERT_EQ(size.h, c.window.h);
-    const Viewport& v = c.expected;
-    int wrong = 0;
-    for (int y = 0; y < size.h && wrong < 5; ++y) {
-      for (int x = 0; x < size.w && wrong < 5; ++x) {
-        bool inside = x >= v.x && x < v.x + v.w && y >= v.y && y < v.y + v.h;
-        Rgb expected = inside ? picture.At((x - v.x) / v.scale_x, (y - v.y) / v.scale_y) : Rgb{};
-        Rgb got = shown[static_cast<std::size_t>(y) * size.w + x];
-        if (got != expected) {
-          ++wrong;
-          ADD_FAILURE() << "pixel " << x << "," << y << ": " << int{got.red} << " " << int{got.green} << " "
-                        << int{got.blue} << ", not " << int{expected.red} << " " << int{expected.green} << " "
-                        << int{expected.blue};
-        }
-      }
-    }
+    EXPECT_EQ(testing::PictureDifference(picture, c.expected, size,
+                                         [&](int x, int y) { return shown[static_cast<std::size_t>(y) * size.w + x]; }),
+              "");
   }
 }
 
@@ -462,19 +441,12 @@ TEST_F(WindowHostTest, AStormOfKeysCostsAFewFrames) {
     // The pixels on screen at each wait are those of the machine's screen then.
     Picture picture;
     RenderPicture(machine, picture);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(PictureWidth) * PictureHeight);
-    SDL_Rect all{0, 0, PictureWidth, PictureHeight};
-    ASSERT_EQ(SDL_RenderReadPixels(host.Renderer(), &all, SDL_PIXELFORMAT_RGB888, pixels.data(), 4 * PictureWidth),
-              0);
-    for (int y = 0; y < PictureHeight; ++y) {
-      for (int x = 0; x < PictureWidth; ++x) {
-        const Rgb& want = picture.At(x, y);
-        const std::uint32_t rgb = std::uint32_t{want.red} << 16 | std::uint32_t{want.green} << 8 | want.blue;
-        if ((pixels[static_cast<std::size_t>(y) * PictureWidth + static_cast<std::size_t>(x)] & 0xFFFFFF) != rgb) {
-          FAIL() << "pixel " << x << "," << y << " is not the screen's at wait " << shown.size();
-        }
-      }
-    }
+    Size size;
+    const std::vector<Rgb> pixels = ReadBack(host, size);
+    ASSERT_EQ(testing::PictureDifference(picture, host.Shown(), size,
+                                         [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * size.w + x]; }),
+              "")
+        << "at wait " << shown.size();
     shown.push_back(ScreenText(machine.video));
   });
   WindowOptions options = script.Options();

@@ -4,18 +4,10 @@
 #include "program/app/main_sequence.h"
 #include "program/app/menu_actions.h"
 #include "program/core/look.h"
-#include "fake_machine.h"
-#include "platform/program_end.h"
+#include "tests/program/program_test.h"
 
 namespace magazin {
 namespace {
-
-using testing::AttributeAt;
-using testing::CrLf;
-using testing::RowText;
-using testing::RunUntilEnd;
-using testing::TempDirectory;
-using testing::TestPc;
 
 // An entry table written as one letter a slot: 'a' an article, 'm' an article whose file is
 // missing, '-' a separator.

@@ -9,18 +9,10 @@
 #include <vector>
 
 #include "program/core/look.h"
-#include "fake_machine.h"
-#include "platform/program_end.h"
+#include "tests/program/program_test.h"
 
 namespace magazin {
 namespace {
-
-using testing::AttributeAt;
-using testing::CrLf;
-using testing::RowText;
-using testing::RunUntilEnd;
-using testing::TempDirectory;
-using testing::TestPc;
 
 const char* ActionName(ShelfAction action) {
   return action == ShelfAction::Open ? "open" : action == ShelfAction::Leave ? "leave" : "stay";

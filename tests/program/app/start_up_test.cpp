@@ -8,19 +8,10 @@
 
 #include "program/app/main_sequence.h"
 #include "program/display/init_display.h"
-#include "fake_machine.h"
-#include "platform/program_end.h"
+#include "tests/program/program_test.h"
 
 namespace magazin {
 namespace {
-
-using testing::AttributeAt;
-using testing::CharAt;
-using testing::CrLf;
-using testing::RowText;
-using testing::RunUntilEnd;
-using testing::TempDirectory;
-using testing::TestPc;
 
 std::string Padded(const std::string& title) { return (title + std::string(32, ' ')).substr(0, 32); }
 

@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_machine.h"
+#include "tests/program/program_test.h"
 
 namespace magazin {
 namespace {
-
-using testing::TempDirectory;
-using testing::TestPc;
 
 TEST(MouseTest, InitPreparesTheDriverForTheTallScreen) {
   TempDirectory issue;

@@ -5,14 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "fake_machine.h"
+#include "tests/program/program_test.h"
 #include "program/mouse/mouse.h"
 
 namespace magazin {
 namespace {
-
-using testing::TempDirectory;
-using testing::TestPc;
 
 // Writes each poll as K (key read) or M (function 3), with "-" after it when the pointer was
 // hidden at that poll, and lets `act` change the world at the poll of its number (from 1).

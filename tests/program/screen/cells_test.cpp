@@ -3,25 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_machine.h"
-#include "platform/program_end.h"
+#include "tests/program/program_test.h"
 
 namespace magazin {
 namespace {
 
-using testing::AttributeAt;
-using testing::CharAt;
-using testing::RowText;
-using testing::RunUntilEnd;
-using testing::TempDirectory;
-using testing::TestPc;
-
-class CellsTest : public ::testing::Test {
- protected:
-  TempDirectory issue;
-  TestPc pc{issue.Path()};
-  Machine& machine = pc.machine;
-};
+class CellsTest : public ProgramTest {};
 
 TEST_F(CellsTest, PutTextRunsOnIntoTheNextRowAndKeepsAttributes) {
   PutText(machine, 3, 79, "abc");

@@ -4,25 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "program/core/look.h"
-#include "fake_machine.h"
-#include "platform/program_end.h"
+#include "tests/program/program_test.h"
 
 namespace magazin {
 namespace {
 
-using testing::AttributeAt;
-using testing::CharAt;
-using testing::RowText;
-using testing::RunUntilEnd;
-using testing::TempDirectory;
-using testing::TestPc;
-
-class FrameTest : public ::testing::Test {
- protected:
-  TempDirectory issue;
-  TestPc pc{issue.Path()};
-  Machine& machine = pc.machine;
-};
+class FrameTest : public ProgramTest {};
 
 TEST_F(FrameTest, SidePanelFrameDrawsOnlyItsEdges) {
   auto before = machine.video.ReadBlock();

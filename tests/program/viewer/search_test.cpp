@@ -4,21 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "program/core/look.h"
-#include "fake_machine.h"
+#include "tests/program/program_test.h"
 #include "program/mouse/mouse.h"
-#include "platform/program_end.h"
 #include "program/viewer/show_article.h"
 
 namespace magazin {
 namespace {
-
-using testing::AttributeAt;
-using testing::CharAt;
-using testing::CrLf;
-using testing::RowText;
-using testing::RunUntilEnd;
-using testing::TempDirectory;
-using testing::TestPc;
 
 TEST(ArticleSearchTest, FindTable) {
   const std::vector<std::string> lines = {"eins zwei", "drei", "zwei drei ZWEI", "vier"};
@@ -55,7 +46,7 @@ TEST(ArticleSearchTest, TopLineGoesAsFarAsEnd) {
   }
 }
 
-class SearchScreenTest : public ::testing::Test {
+class SearchScreenTest : public ProgramTest {
  protected:
   void SetUp() override {
     // 40 lines: the word at line 10 (from 1), twice at line 30, "Hier" only at line 10.
@@ -66,9 +57,7 @@ class SearchScreenTest : public ::testing::Test {
   }
   // The viewer on A.TXT over a screen like the menu's, stopped at the wait after `events`.
   void Run(const std::string& events) {
-    for (int offset = 0; offset < VideoBytes; offset += 2) {
-      pc.machine.video.WriteWord(offset, static_cast<std::uint16_t>(0x1E00 | ('a' + offset / 2 % 26)));
-    }
+    PutMenuLikeScreen();
     pc.Script(events);
     ASSERT_EQ(RunUntilEnd([&] { ShowArticle(pc.program, "A.TXT"); }), ExitLeft);
   }
@@ -99,8 +88,6 @@ class SearchScreenTest : public ::testing::Test {
   }
 
   std::vector<std::string> lines;
-  TempDirectory issue;
-  TestPc pc{issue.Path()};
 };
 
 TEST_F(SearchScreenTest, PromptTakesTheWord) {

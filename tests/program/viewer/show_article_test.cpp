@@ -4,20 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "program/app/main_sequence.h"
-#include "fake_machine.h"
+#include "tests/program/program_test.h"
 #include "program/mouse/mouse.h"
-#include "platform/program_end.h"
 
 namespace magazin {
 namespace {
-
-using testing::AttributeAt;
-using testing::CharAt;
-using testing::CrLf;
-using testing::RowText;
-using testing::RunUntilEnd;
-using testing::TempDirectory;
-using testing::TestPc;
 
 std::string NumberedLines(int count) {
   std::vector<std::string> lines;
@@ -75,23 +66,15 @@ TEST(ViewerTest, MouseTable) {
   }
 }
 
-class ViewerScreenTest : public ::testing::Test {
+class ViewerScreenTest : public ProgramTest {
  protected:
   void SetUp() override {
     pc.program.MenuColumn = 25;
     PutMenuLikeScreen();
   }
-  void PutMenuLikeScreen() {
-    for (int offset = 0; offset < VideoBytes; offset += 2) {
-      pc.machine.video.WriteWord(offset, static_cast<std::uint16_t>(0x1E00 | ('a' + offset / 2 % 26)));
-    }
-  }
   int Show(const std::string& name) {
     return RunUntilEnd([&] { ShowArticle(pc.program, name); });
   }
-
-  TempDirectory issue;
-  TestPc pc{issue.Path()};
 };
 
 TEST_F(ViewerScreenTest, WindowShowsLinesCutAndFilledTo76) {
