@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -100,6 +101,16 @@ std::uint8_t CharAt(const Machine& machine, int row, int column) {
 
 std::uint8_t AttributeAt(const Machine& machine, int row, int column) {
   return machine.video.ReadByte(CellOffset(row, column) + 1);
+}
+
+std::string ScreenLines(const std::vector<std::string>& rows, int first, int last) {
+  std::string text;
+  for (int row = first; row <= last && row <= static_cast<int>(rows.size()); ++row) {
+    const std::string number = std::to_string(row);
+    text += std::string(3 - std::min<std::size_t>(3, number.size()), ' ') + number + " |" +
+            rows[static_cast<std::size_t>(row - 1)] + "|\n";
+  }
+  return text;
 }
 
 std::string RowText(const Machine& machine, int row, int from, int to) {

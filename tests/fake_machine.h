@@ -63,6 +63,10 @@ std::string RowText(const Machine& machine, int row, int from = 1, int to = 80);
 std::uint8_t CharAt(const Machine& machine, int row, int column);
 std::uint8_t AttributeAt(const Machine& machine, int row, int column);
 
+// A screen for a failure message: rows `first` to `last` (from 1) of `rows`, one a line, each
+// after its number, so that the row that differs is found at a glance.
+std::string ScreenLines(const std::vector<std::string>& rows, int first = 1, int last = 28);
+
 // The real program run headless, as a user's script runs it.
 struct ProgramRun {
   int status = -1;

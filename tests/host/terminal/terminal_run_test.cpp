@@ -234,9 +234,7 @@ bool ShowsScreen(const PtyRun& run, const std::vector<std::string>& expected, in
 }
 
 std::string Expectation(const std::vector<std::string>& expected, const PtyRun& run) {
-  std::string text = "expected:\n";
-  for (const std::string& line : expected) text += line + "\n";
-  return text + "terminal shows:\n" + run.screen.Picture();
+  return "expected:\n" + testing::ScreenLines(expected) + "terminal shows:\n" + run.screen.Picture();
 }
 
 std::string SgrClick(int button, int column, int row) {
@@ -443,11 +441,8 @@ bool ShowsWindow(const PtyRun& run, const std::vector<std::string>& expected, in
 }
 
 std::string WindowExpectation(const std::vector<std::string>& expected, int first, int rows, const PtyRun& run) {
-  std::string text = "expected rows " + std::to_string(first) + " on:\n";
-  for (int row = first; row < first + rows && row <= static_cast<int>(expected.size()); ++row) {
-    text += expected[static_cast<std::size_t>(row - 1)] + "\n";
-  }
-  return text + "terminal shows:\n" + run.screen.Picture();
+  return "expected:\n" + testing::ScreenLines(expected, first, first + rows - 1) + "terminal shows:\n" +
+         run.screen.Picture();
 }
 
 TEST(TerminalRunTest, SmallTerminalShowsAWindowThatFollowsTheSelectionAndTheText) {

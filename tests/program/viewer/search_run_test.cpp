@@ -124,9 +124,7 @@ TEST(SearchRunTest, WithoutSearchingTheScreensAreAsBefore) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     const Screen screen = RunHeft(c.input);
-    std::string picture;
-    for (const std::string& row : screen.rows) picture += row + "\n";
-    EXPECT_EQ(Fingerprint(screen.dump), c.fingerprint) << picture;
+    EXPECT_EQ(Fingerprint(screen.dump), c.fingerprint) << testing::ScreenLines(screen.rows);
   }
 }
 
