@@ -68,6 +68,12 @@ TEST_F(LhaReaderTest, EveryLevelAndMethodListsAndReadsTheFilesByteForByte) {
       ASSERT_TRUE(ReadsBack(*tree, {name}, Original(name), {1, 4096})) << name;
     }
     EXPECT_EQ(ReadAll(*tree, {"SUB", "TIEF", "X.TXT"}, 7), "hallo\r\n");
+    // Without only its final 0 byte the archive is whole: it lists and reads the same.
+    ASSERT_EQ(archive.back(), '\0');
+    const ReadResult without_end = ReadBytes(archive.substr(0, archive.size() - 1));
+    ASSERT_NE(TreeOf(without_end), nullptr) << MessageOf(without_end);
+    EXPECT_EQ(Listing(*TreeOf(without_end)), Listing(*tree));
+    EXPECT_TRUE(ReadsBack(*TreeOf(without_end), {"GROSS.TXT"}, Original("GROSS.TXT"), {4096}));
   }
 }
 
