@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <deque>
 
 #include <algorithm>
@@ -69,17 +70,31 @@ bool SameTarget(const Target& a, const Target& b) {
 // The issue directory as files, as DOS sees it: every regular file and directory in it, a link
 // inside followed to what it leads to (one that leads out is no part of the issue, as the volume
 // has it), and where each directory is from the root.
+// Regular files the directory read gave an inode number for are kept by it alone, not looked
+// at: an output's file is compared against them by number first, and looked at by path only
+// when the number meets one, so that a listing costs its read and not a look at every name.
 struct IssueTree {
   std::set<FileKey> files;
   std::multimap<FileKey, VolumePath> directories;
   // The names of each directory's regular files.
   std::map<VolumePath, std::vector<std::string>> files_in;
+  // Inode numbers from the read, each with its file's path on the host, sorted by number.
+  std::vector<std::pair<std::uint64_t, std::string>> numbered;
 };
 
 std::optional<FileKey> KeyOf(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   return FileKey{info.st_dev, info.st_ino};
+}
+
+bool InIssue(const IssueTree& tree, const FileKey& key) {
+  if (tree.files.contains(key)) return true;
+  auto at = std::lower_bound(tree.numbered.begin(), tree.numbered.end(), std::pair{std::uint64_t{key.second}, std::string()});
+  for (; at != tree.numbered.end() && at->first == key.second; ++at) {
+    if (KeyOf(at->second) == key) return true;
+  }
+  return false;
 }
 
 IssueTree WalkIssue(DirectoryVolume& volume) {
@@ -102,6 +117,11 @@ IssueTree WalkIssue(DirectoryVolume& volume) {
       path.push_back(entry.name);
       std::string host = root;
       for (const std::string& part : path) host += "/" + part;
+      if (entry.kind == EntryKind::File && entry.inode != 0) {
+        tree.numbered.emplace_back(entry.inode, std::move(host));
+        tree.files_in[directory].push_back(entry.name);
+        continue;
+      }
       const std::optional<FileKey> key = KeyOf(host);
       if (!key) continue;
       const bool seen = !tree.files.insert(*key).second;
@@ -115,6 +135,7 @@ IssueTree WalkIssue(DirectoryVolume& volume) {
       if (!seen) pending.push_back(std::move(path));
     }
   }
+  std::sort(tree.numbered.begin(), tree.numbered.end());
   return tree;
 }
 
@@ -308,7 +329,7 @@ std::string RefuseOutputs(const std::vector<OutputRequest>& outputs, const std::
     if (target.exists && archive && target.file == *archive) {
       return Named(*output) + " ist das Archiv des Hefts" + NotIntoTheIssue;
     }
-    if (target.exists && (!target.standard || target.regular) && tree.files.contains(target.file)) {
+    if (target.exists && (!target.standard || target.regular) && InIssue(tree, target.file)) {
       return Named(*output) + (target.standard ? " (die Standardausgabe)" : "") + " gehört zum Heft" + NotIntoTheIssue;
     }
     if (!target.standard) {

@@ -130,6 +130,36 @@ class HostFile final : public VolumeFile {
   int fd_;
 };
 
+// A name's first eight bytes as one number, so that ordering the numbers orders the names as far
+// as those bytes go: a name has no zero byte, so a shorter one comes first as it should.
+std::uint64_t NamePrefix(const std::string& name) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  }
+  return prefix;
+}
+
+// The entries in name order, bytewise. Sorted by their prefixes and positions, names compared
+// whole only where the prefixes meet: a directory of many thousand names is ordered in a few
+// milliseconds, not moved about entry by entry.
+std::vector<VolumeEntry> InNameOrder(std::vector<VolumeEntry> entries) {
+  struct Key {
+    std::uint64_t prefix;
+    std::size_t position;
+  };
+  std::vector<Key> keys(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) keys[i] = {NamePrefix(entries[i].name), i};
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return entries[a.position].name < entries[b.position].name;
+  });
+  std::vector<VolumeEntry> ordered;
+  ordered.reserve(entries.size());
+  for (const Key& key : keys) ordered.push_back(std::move(entries[key.position]));
+  return ordered;
+}
+
 }  // namespace
 
 DirectoryVolume::~DirectoryVolume() {
@@ -237,9 +267,10 @@ int DirectoryVolume::WalkBeneath(const VolumePath& path, int flags) {
 }
 
 // The kind of an entry, links followed beneath the root. The listing tells the kind of most
-// entries; only a link, or an entry on a file system that does not say, is looked up.
+// entries; only a link, or an entry on a file system that does not say, is looked up. `type`
+// is the read's, and becomes DT_LNK where the look-up finds a link.
 EntryKind DirectoryVolume::KindOf(const VolumePath& directory, int directory_fd, const char* name,
-                                  unsigned char type) {
+                                  unsigned char& type) {
   if (type == DT_UNKNOWN) {
     struct stat info {};
     if (::fstatat(directory_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;
@@ -274,15 +305,24 @@ const std::vector<VolumeEntry>* DirectoryVolume::List(const VolumePath& director
       return nullptr;
     }
     std::vector<VolumeEntry> entries;
+    std::uint64_t dot_inode = 0;
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name = entry->d_name;
+      if (name == ".") dot_inode = entry->d_ino;
       if (name == "." || name == "..") continue;
-      entries.push_back({std::string(name), KindOf(directory, fd, entry->d_name, entry->d_type)});
+      unsigned char type = kinds_ == Kinds::Read ? entry->d_type : static_cast<unsigned char>(DT_UNKNOWN);
+      const EntryKind kind = KindOf(directory, fd, entry->d_name, type);
+      const bool direct = kind == EntryKind::File && type != DT_LNK;
+      entries.push_back({std::string(name), kind, direct ? std::uint64_t{entry->d_ino} : 0});
+    }
+    // Some file systems (FUSE ones among them) number the entries of a read otherwise than the
+    // files: then no number from it is kept.
+    struct stat own {};
+    if (::fstat(fd, &own) != 0 || dot_inode != own.st_ino) {
+      for (VolumeEntry& entry : entries) entry.inode = 0;
     }
     ::closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const VolumeEntry& a, const VolumeEntry& b) { return a.name < b.name; });
-    at->second = std::move(entries);
+    at->second = InNameOrder(std::move(entries));
   }
   return at->second ? &*at->second : nullptr;
 }

@@ -18,10 +18,14 @@ class DirectoryVolume final : public Volume {
   // as Walk; Walk: component by component here. Both give the same answers; Walk is chosen
   // only by tests, to run the same cases through both.
   enum class Lookup : std::uint8_t { Kernel, Walk };
+  // Where a listed name's kind comes from. Read: the directory read, which on most file systems
+  // tells it (a link, and a name on one that does not, is looked at on its own); LookedAt: every
+  // name looked at, as on a file system that never tells. LookedAt too is chosen only by tests.
+  enum class Kinds : std::uint8_t { Read, LookedAt };
 
   // `root` may itself be a link: it is followed once, and the directory it leads to is the root.
-  explicit DirectoryVolume(std::string root, Lookup lookup = Lookup::Kernel)
-      : root_(std::move(root)), lookup_(lookup) {}
+  explicit DirectoryVolume(std::string root, Lookup lookup = Lookup::Kernel, Kinds kinds = Kinds::Read)
+      : root_(std::move(root)), lookup_(lookup), kinds_(kinds) {}
   ~DirectoryVolume() override;
   DirectoryVolume(const DirectoryVolume&) = delete;
   DirectoryVolume& operator=(const DirectoryVolume&) = delete;
@@ -29,7 +33,10 @@ class DirectoryVolume final : public Volume {
   // Each directory is read once, however many entries it holds, and its listing kept. Kinds are
   // the host's with links followed: a link to a regular file is a File, to a directory a
   // Directory; a dangling or looping link, a link that leads out of the root (or goes through
-  // anything above it on the way), a device, FIFO or socket is Other.
+  // anything above it on the way), a device, FIFO or socket is Other. Only the directory is
+  // read: a name is looked at on its own only when the read does not tell its kind (a link, or a
+  // file system that does not say). A regular file named directly carries the read's inode
+  // number, as long as the read gives the directory itself its own ('.' as fstat has it).
   const std::vector<VolumeEntry>* List(const VolumePath& directory) override;
   // Only a regular file beneath the root opens, checked on what was opened, so a name swapped
   // for a FIFO, a device, a directory or a link out since it was listed gives NotFound and never
@@ -46,10 +53,11 @@ class DirectoryVolume final : public Volume {
   // errno set when it cannot be (EXDEV for a way out of the root).
   int OpenBeneath(const VolumePath& path, int flags);
   int WalkBeneath(const VolumePath& path, int flags);
-  EntryKind KindOf(const VolumePath& directory, int directory_fd, const char* name, unsigned char type);
+  EntryKind KindOf(const VolumePath& directory, int directory_fd, const char* name, unsigned char& type);
 
   std::string root_;
   Lookup lookup_;
+  Kinds kinds_;
   int root_fd_ = -1;
   std::map<VolumePath, std::optional<std::vector<VolumeEntry>>> listings_;  // nothing: no directory
 };

@@ -20,6 +20,10 @@ enum class EntryKind : std::uint8_t {
 struct VolumeEntry {
   std::string name;  // one component, as stored: the host's bytes, or the archive's name
   EntryKind kind = EntryKind::Other;
+  // A regular file that a host directory names itself (not through a link): its inode number, as
+  // the directory read gave it, on the directory's device. 0 where that is not known: in an
+  // archive, for a link, or where the read's numbers are not the files' own.
+  std::uint64_t inode = 0;
 };
 
 // A directory or file, by its components from the root, each exactly as its listing has it.

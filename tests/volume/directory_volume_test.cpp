@@ -3,11 +3,15 @@
 // are resolved.
 #include "volume/directory_volume.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fake_machine.h"
@@ -19,8 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDirectory;
 
-std::string LookupName(const ::testing::TestParamInfo<DirectoryVolume::Lookup>& info) {
-  return info.param == DirectoryVolume::Lookup::Kernel ? "Kernel" : "Walk";
+// How names are resolved, and where their kinds come from: every case runs through each pair.
+using Ways = std::tuple<DirectoryVolume::Lookup, DirectoryVolume::Kinds>;
+
+std::string WaysName(const ::testing::TestParamInfo<Ways>& info) {
+  return std::string(std::get<0>(info.param) == DirectoryVolume::Lookup::Kernel ? "Kernel" : "Walk") +
+         (std::get<1>(info.param) == DirectoryVolume::Kinds::Read ? "KindsRead" : "KindsLookedAt");
 }
 
 std::string Shown(const VolumePath& path) {
@@ -43,7 +51,7 @@ std::vector<std::string> Kinds(const std::vector<VolumeEntry>* entries) {
 // outer/
 //   OUT.TXT, outdir/SECRET.TXT   what the issue must never reach
 //   issue/                       the issue, given to the volume through the link outer/heft
-class DirectoryVolumeLinksTest : public ::testing::TestWithParam<DirectoryVolume::Lookup> {
+class DirectoryVolumeLinksTest : public ::testing::TestWithParam<Ways> {
  protected:
   DirectoryVolumeLinksTest() {
     const fs::path outer = outer_.Path();
@@ -69,7 +77,8 @@ class DirectoryVolumeLinksTest : public ::testing::TestWithParam<DirectoryVolume
     };
     for (const auto& [name, target] : links) fs::create_symlink(target, issue / name);
     fs::create_directory_symlink("issue", outer / "heft");
-    volume_ = std::make_shared<DirectoryVolume>((outer / "heft").string(), GetParam());
+    volume_ = std::make_shared<DirectoryVolume>((outer / "heft").string(), std::get<0>(GetParam()),
+                                                std::get<1>(GetParam()));
   }
 
   std::optional<std::string> Read(const VolumePath& path, int& error) {
@@ -87,8 +96,12 @@ class DirectoryVolumeLinksTest : public ::testing::TestWithParam<DirectoryVolume
   std::shared_ptr<DirectoryVolume> volume_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Lookups, DirectoryVolumeLinksTest,
-                         ::testing::Values(DirectoryVolume::Lookup::Kernel, DirectoryVolume::Lookup::Walk), LookupName);
+INSTANTIATE_TEST_SUITE_P(Ways, DirectoryVolumeLinksTest,
+                         ::testing::Combine(::testing::Values(DirectoryVolume::Lookup::Kernel,
+                                                              DirectoryVolume::Lookup::Walk),
+                                            ::testing::Values(DirectoryVolume::Kinds::Read,
+                                                              DirectoryVolume::Kinds::LookedAt)),
+                         WaysName);
 
 TEST_P(DirectoryVolumeLinksTest, OpensWhatStaysInsideAndNothingElse) {
   struct Case {
@@ -135,6 +148,26 @@ TEST_P(DirectoryVolumeLinksTest, ListsLinksOutAsNeitherFileNorDirectory) {
   }
 }
 
+// The read's inode number stands only for a regular file the directory names itself: a file
+// reached through a link, even one inside, has its own number, which only a look at it gives.
+TEST_P(DirectoryVolumeLinksTest, GivesTheReadsInodeNumberOnlyToFilesNamedDirectly) {
+  const fs::path issue = outer_.Path() / "issue";
+  for (const VolumePath& directory : {VolumePath{}, VolumePath{"SUB"}}) {
+    const std::vector<VolumeEntry>* entries = volume_->List(directory);
+    ASSERT_NE(entries, nullptr);
+    for (const VolumeEntry& entry : *entries) {
+      fs::path host = issue;
+      for (const std::string& part : directory) host /= part;
+      host /= entry.name;
+      SCOPED_TRACE(host.string());
+      const bool direct = entry.kind == EntryKind::File && !fs::is_symlink(host);
+      struct stat info {};
+      ASSERT_EQ(::lstat(host.c_str(), &info), 0);
+      EXPECT_EQ(entry.inode, direct ? std::uint64_t{info.st_ino} : 0);
+    }
+  }
+}
+
 TEST_P(DirectoryVolumeLinksTest, DosFindsNothingOutsideThroughAnyName) {
   const Dos dos(volume_, {});
   struct Case {
@@ -152,6 +185,21 @@ TEST_P(DirectoryVolumeLinksTest, DosFindsNothingOutsideThroughAnyName) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(dos.FindFirst(c.name), c.found);
   }
+}
+
+// Bytewise name order, where names share their first eight bytes or one is the start of another,
+// and bytes above 127 come after every ASCII one.
+TEST(DirectoryVolumeTest, ListsInBytewiseNameOrder) {
+  TempDirectory dir;
+  const std::vector<std::string> names = {"ABCDEFGHI", "ABCDEFGH", "ABCDEFGG", "ABCDEFGHJ", "ABC", "AB",
+                                          "\xc3\xa4RGER", "\xff", "ZZZ", "a", "ABCDEFGH.TXT"};
+  for (const std::string& name : names) dir.Write(name, "");
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::string> listed;
+  DirectoryVolume volume(dir.Path().string());
+  for (const VolumeEntry& entry : *volume.List({})) listed.push_back(entry.name);
+  EXPECT_EQ(listed, sorted);
 }
 
 }  // namespace
