@@ -119,7 +119,8 @@ int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
                               "Als Text zeigt ihn: magazin --headless --text - HEFT\n");
       return ExitUsage;
     }
-    const TerminalHost::Settings settings{ChooseCaps(options.colours, environment), !options.no_mouse};
+    const TerminalHost::Settings settings{ChooseCaps(options.colours, environment),
+                                          ReportsMouse(!options.no_mouse, environment)};
     return RunSession(call, [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
       auto opened = TerminalHost::Open(settings);
       if (auto* failure = std::get_if<std::string>(&opened)) return *failure;

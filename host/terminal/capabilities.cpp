@@ -98,6 +98,10 @@ TerminalEnvironment ReadTerminalEnvironment() {
   environment.no_color = Variable("NO_COLOR");
   environment.utf8 = LocaleIsUtf8();
   environment.terminfo = ReadTerminfo(environment.term);
+  // Both are handed on when one runs inside the other; GNU screen's own TERM ("screen.xterm",
+  // named after the terminal outside) then says which is the inner one.
+  environment.in_gnu_screen =
+      !Variable("STY").empty() && (Variable("TMUX").empty() || environment.term.starts_with("screen."));
   if (environment.term == "linux") environment.on_console = OnConsole();
   return environment;
 }
@@ -109,6 +113,8 @@ bool LacksCursorAddressing(std::string_view term) {
   if (std::find(std::begin(Known), std::end(Known), term) != std::end(Known)) return true;
   return term.starts_with("dumb-");
 }
+
+bool ReportsMouse(bool asked, const TerminalEnvironment& environment) { return asked && !environment.in_gnu_screen; }
 
 TerminalCaps ChooseCaps(ColoursOption colours, const TerminalEnvironment& environment) {
   TerminalCaps caps;

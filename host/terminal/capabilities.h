@@ -31,6 +31,7 @@ struct TerminalEnvironment {
   bool utf8 = false;
   std::optional<TerminfoEntry> terminfo;
   bool on_console = true;  // false only where the terminal is known to be another (a pseudo-terminal)
+  bool in_gnu_screen = false;  // STY set, and no tmux inside it (TMUX unset, or TERM screen.*)
 };
 
 TerminalEnvironment ReadTerminalEnvironment();
@@ -39,6 +40,12 @@ TerminalEnvironment ReadTerminalEnvironment();
 // reader cannot show its screen there. An unset or empty TERM says nothing about the terminal,
 // which is then taken to be like any other.
 bool LacksCursorAddressing(std::string_view term);
+
+// Whether the terminal reports the mouse: not where --no-mouse says so, and not in GNU screen,
+// which, while an application has mouse reporting on, holds a lone Esc from the terminal until
+// the next byte comes (no setting of its own, maptimeout neither, lets it go sooner), so that Esc
+// would have to be pressed twice.
+bool ReportsMouse(bool asked, const TerminalEnvironment& environment);
 
 // --colors decides if given; then NO_COLOR; then COLORTERM, then terminfo's description of TERM,
 // and where it has none, what is known of the terminal types by name. TERM=linux has the

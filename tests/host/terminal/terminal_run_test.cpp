@@ -406,6 +406,28 @@ TEST(TerminalRunTest, EscLeavesTheSizeNotice) {
   }
 }
 
+// In GNU screen (STY set) the reader asks for no mouse reports, so that screen hands a lone Esc on
+// at once; a tmux inside it (TMUX set too) is asked as any terminal, and a screen inside a tmux
+// (its TERM screen.*) is screen.
+TEST(TerminalRunTest, InGnuScreenTheMouseIsNotReported) {
+  struct Case {
+    const char* term;
+    bool tmux, mouse;
+  };
+  for (const Case& c : {Case{"screen", false, false}, Case{"tmux-256color", true, true},
+                        Case{"screen.xterm-256color", true, false}}) {
+    SCOPED_TRACE(std::string("TERM=") + c.term + (c.tmux ? " TMUX" : ""));
+    std::vector<std::string> environment = {std::string("TERM=") + c.term, "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
+                                            "HOME=/tmp", "STY=4242.pts-0.host"};
+    if (c.tmux) environment.push_back("TMUX=/tmp/tmux-0/default,42,0");
+    PtyRun run({Heft}, 80, 28, environment);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("Vorwort der Redaktion"); })) << run.screen.Picture();
+    run.Send("\x1b");
+    EXPECT_EQ(run.Exit(), 0);
+    EXPECT_EQ(run.output.find("\x1b[?1000h") != std::string::npos, c.mouse);
+  }
+}
+
 // An issue with more entries than the list shows, and an article longer than the viewer's window:
 // each line says which it is.
 void WriteLongIssue(const TempDirectory& issue) {
