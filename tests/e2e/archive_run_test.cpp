@@ -126,6 +126,34 @@ TEST(ArchiveRunTest, AnArchiveInAnArchiveOpensLikeTheOuterOne) {
   EXPECT_EQ(run.out, directory.out);
 }
 
+// Where libarchive is not installed, a file of a format only it reads is named for what it is;
+// what magazin reads itself still opens. A library of libarchive's name without its functions,
+// found first through LD_LIBRARY_PATH, stands for its absence.
+TEST(ArchiveRunTest, WithoutLibarchiveTheFormatsThatNeedItAreNamed) {
+  if (LacksTools({"cc", "7z"})) return;
+  TempDirectory work;
+  const std::filesystem::path dir = work.Path();
+  std::ofstream(dir / "leer.c") << "int magazin_no_libarchive;\n";
+  ASSERT_TRUE(Shell("cc -shared -fPIC -o " + Quoted(dir / "libarchive.so.13") + " " + Quoted(dir / "leer.c")));
+  CopyIssue(dir / "HEFT");
+  ASSERT_TRUE(Shell("cd " + Quoted(dir) + " && 7z a -t7z A.7z HEFT && 7z a -tzip A.zip HEFT && tar czf A.tgz HEFT"));
+  std::vector<std::string> environment = testing::Utf8Environment();
+  environment.push_back("LD_LIBRARY_PATH=" + dir.string());
+  const struct {
+    const char* file;
+    const char* named;
+  } cases[] = {{"A.7z", "ein 7z-Archiv"}, {"A.tgz", "mit gzip gepackt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = (dir / c.file).string();
+    const ProgramRun run = RunProgram({"--headless", path}, MAGAZIN_PROGRAM, environment);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "magazin: Das Archiv " + path + " ist " + c.named +
+                           "; magazin liest es mit der Bibliothek libarchive, die hier nicht installiert ist.\n");
+  }
+  EXPECT_EQ(RunProgram({"--headless", (dir / "A.zip").string()}, MAGAZIN_PROGRAM, environment).status, 0);
+}
+
 TEST(ArchiveRunTest, NothingIsWrittenWhileAnArchiveIsRead) {
   // strace needs ptrace, which some containers do not allow.
   if (LacksTools({"strace", Formats()[0].tool})) return;
