@@ -126,7 +126,7 @@ try {
   const sizeWidths = [28, 12, 12, 12];
   console.log(row(['Datei', 'KiB', 'gzip KiB', 'geladen KiB'], sizeWidths));
   const totals = { disk: 0, gzip: 0, fetched: 0 };
-  for (const name of fs.readdirSync(WebDir).sort()) {
+  for (const name of fs.readdirSync(WebDir).sort().filter((name) => name !== 'magazin.html')) {
     const bytes = fs.readFileSync(path.join(WebDir, name));
     const gzip = zlib.gzipSync(bytes, { level: 9 }).length;
     const got = fetched.filter((entry) => entry.name === `/${name}`).reduce((sum, entry) => sum + entry.bytes, 0);
@@ -139,6 +139,9 @@ try {
   const others = fetched.filter((entry) => !fs.existsSync(path.join(WebDir, entry.name)));
   for (const entry of others) console.log(row([`(auch) ${entry.name}`, '', '', kib(entry.bytes)], sizeWidths));
   console.log(`${fetched.length} Anfragen`);
+  const single = fs.readFileSync(path.join(WebDir, 'magazin.html'));
+  console.log(row(['magazin.html (eine Datei)', kib(single.length), kib(zlib.gzipSync(single, { level: 9 }).length), ''],
+    sizeWidths));
 
   const mib = (bytes) => (bytes / 1048576).toFixed(1);
   console.log(`\nSpeicher beim Öffnen eines ZIP von ${LargeMegabytes} MiB, ${Openings}× nacheinander ` +

@@ -524,6 +524,11 @@
   }
 
   async function loadWasm(imports) {
+    // magazin.html carries the wasm itself.
+    if (window.magazinWasm) {
+      const bytes = Uint8Array.from(atob(window.magazinWasm), (character) => character.charCodeAt(0));
+      return (await WebAssembly.instantiate(bytes, imports)).instance;
+    }
     const file = partFile('wasm');
     let response;
     try {
@@ -885,20 +890,27 @@
   // The screen as large as the room allows: a whole factor of the device's pixels where that
   // fills most of it, else the fitting size in whole device pixels, drawn with hard pixel edges
   // (on a phone in portrait the screen spans the width); 4:3 with aspect=1.
+  const focusLine = document.getElementById('focus-hint');
+  // In a frame the page is the frame: the screen scaled into it, nothing to scroll.
+  const framed = window.self !== window.top;
+  if (framed) document.documentElement.classList.add('framed');
+
   function fit() {
     const shownHeight = aspect ? (Width * 3) / 4 : Height;
     const ratio = window.devicePixelRatio || 1;
     const narrow = document.documentElement.clientWidth < 600;
     const bar = document.getElementById('bar');
     const beside = getComputedStyle(bar).flexDirection === 'column' ? bar.offsetWidth : 0;
-    const roomWidth = document.documentElement.clientWidth - beside - (narrow ? 0 : 16);
+    const roomWidth = document.documentElement.clientWidth - beside - (narrow || framed ? 0 : 16);
     const stage = document.getElementById('stage');
     const style = getComputedStyle(stage);
     const roomHeight = window.innerHeight - (beside ? 0 : stage.offsetTop) - parseFloat(style.paddingTop) -
-      parseFloat(style.paddingBottom) - (narrow ? 0 : 16);
+      parseFloat(style.paddingBottom) - (narrow || framed ? 0 : 16) - (framed ? focusLine.offsetHeight + 8 : 0);
     const fits = Math.max(0.1, Math.min(roomWidth / Width, roomHeight / shownHeight));
     const whole = Math.floor(fits * ratio);
     const devicePixels = whole >= 1 && whole >= 0.85 * fits * ratio ? whole : Math.floor(fits * ratio * Width) / Width;
+    // Below one device pixel a picture pixel, hard edges would drop whole rows of the glyphs.
+    canvas.style.imageRendering = devicePixels < 1 ? 'auto' : '';
     canvas.style.width = Math.round(devicePixels * Width) / ratio + 'px';
     canvas.style.height = Math.round(devicePixels * shownHeight) / ratio + 'px';
     // The close symbol's target covers the top row's first cells and the room above the screen.

@@ -2,6 +2,7 @@
 // input, issues from the page's own site, its ends and errors, and no processor time while it waits.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -31,7 +32,7 @@ function onPath(tool) {
 
 function missingReason() {
   const missing = [];
-  const pageFiles = ['index.html', 'page.js', 'magazin.js', 'magazin.wasm', 'fflate.js'];
+  const pageFiles = ['index.html', 'magazin.html', ...pageParts()];
   const missingFiles = pageFiles.filter((file) => !fs.existsSync(path.join(WebDir, file)));
   if (missingFiles.length > 0) missing.push(`${missingFiles.join(', ')} in ${WebDir} (scripts/build-web)`);
   if (!fs.existsSync(ChromiumPath)) missing.push(`${ChromiumPath} (MAGAZIN_CHROMIUM)`);
@@ -39,6 +40,13 @@ function missingReason() {
   if (!fs.existsSync(Native)) missing.push(`the native reader ${Native} (MAGAZIN_BINARY)`);
   missing.push(...Tools.filter((tool) => !onPath(tool)));
   return missing.length > 0 ? `missing: ${missing.join(', ')}` : null;
+}
+
+// The files index.html loads, by the names it gives them.
+function pageParts() {
+  const index = path.join(WebDir, 'index.html');
+  if (!fs.existsSync(index)) return [];
+  return [...fs.readFileSync(index, 'utf8').matchAll(/(?:src|href|content)="([^"]+\.(?:js|css|wasm))"/g)].map((match) => match[1]);
 }
 
 function run(command, args, options = {}) {
@@ -135,10 +143,11 @@ function readPage(page) {
 }
 
 // Each key as a user's script sends it: the key, then the wait for data-waits to grow.
-async function press(page, events) {
+// (In a frame: the frame, and its page's keyboard.)
+async function press(page, events, keyboard = page.keyboard) {
   for (const token of events.split(' ').filter(Boolean)) {
     const { waits } = await readPage(page);
-    await page.keyboard.press(PageKeys[token]);
+    await keyboard.press(PageKeys[token]);
     await page.waitForFunction((before) => {
       const screen = document.getElementById('screen');
       return screen.dataset.state !== 'wait' || Number(screen.dataset.waits) > before;
@@ -569,13 +578,14 @@ describe('the web page', { skip: missing || false }, () => {
   test('a reader that cannot start says why and offers no button that does nothing', { timeout: 60000 }, async (t) => {
     const withoutWasm = path.join(work, 'ohne-wasm');
     fs.cpSync(WebDir, withoutWasm, { recursive: true });
-    fs.rmSync(path.join(withoutWasm, 'magazin.wasm'));
+    const wasm = pageParts().find((name) => name.endsWith('.wasm'));
+    fs.rmSync(path.join(withoutWasm, wasm));
     const strict = await serve({ '/': WebDir, '/ohne/': withoutWasm },
       { headers: (pathname) => (pathname === '/index.html' ? { 'content-security-policy': "script-src 'self'" } : {}) });
     t.after(() => strict.close());
     const cases = [
       { what: 'a CSP without wasm-unsafe-eval', url: `${strict.origin}/index.html`, says: /Content-Security-Policy.*'wasm-unsafe-eval'/ },
-      { what: 'a missing magazin.wasm', url: `${strict.origin}/ohne/index.html`, says: /magazin\.wasm .*\(HTTP 404\)/ },
+      { what: 'a missing magazin.wasm', url: `${strict.origin}/ohne/index.html`, says: new RegExp(`${wasm.replace(/\./g, '\\.')} .*\\(HTTP 404\\)`) },
       { what: 'file://', url: `file://${path.join(WebDir, 'index.html')}`, says: /file:\/\/.*magazin\.html/ },
       { what: 'no WebAssembly', url: `${server.origin}/index.html`, init: () => { delete window.WebAssembly; }, says: /kein WebAssembly/ },
     ];
@@ -637,6 +647,109 @@ describe('the web page', { skip: missing || false }, () => {
     await press(page, 'Down Down Enter');
     await expectScreen(page, runNative(work, Heft, 'Down Down Enter'), 'the dropped files');
   });
+
+  test('issues from the origins magazin.json lists, with CORS; never from the query', { timeout: 60000 }, async (t) => {
+    const site = path.join(work, 'site');
+    fs.cpSync(WebDir, site, { recursive: true });
+    const withCors = await serve({ '/': fixtures }, { headers: () => ({ 'access-control-allow-origin': '*' }) });
+    const withoutCors = await serve({ '/': fixtures });
+    t.after(() => Promise.all([withCors.close(), withoutCors.close()]));
+    fs.writeFileSync(path.join(site, 'magazin.json'), JSON.stringify({ 'issues-from': [withCors.origin, withoutCors.origin] }));
+    const other = await serve({ '/': site });
+    t.after(() => other.close());
+    const cases = [
+      { issue: `${withCors.origin}/sammlung.zip/1994/heft5`, opens: fixture('sammlung.zip/1994/heft5') },
+      { issue: `${withoutCors.origin}/heft.zip`, says: /konnte nicht geladen werden: .*CORS/ },
+      // Listed in the query, not in the site's configuration: refused.
+      { issue: `${withCors.origin}/heft.zip`, query: '&issues-from=' + encodeURIComponent(withCors.origin), site: server,
+        says: /nur von ihrer eigenen Adresse/ },
+    ];
+    for (const { issue, opens, says, query = '', site: host = other } of cases) {
+      const context = await browser.newContext({ viewport: Viewport });
+      t.after(() => context.close());
+      const page = await context.newPage();
+      await page.goto(`${host.origin}/index.html?issue=${encodeURIComponent(issue)}${query}`);
+      await firstStop(page);
+      const shown = await readPage(page);
+      if (opens) {
+        assert.equal(shown.state, 'wait', `${issue}: ${shown.message}`);
+        await press(page, 'Down Enter');
+        await expectScreen(page, runNative(work, opens, 'Down Enter'), issue);
+      } else {
+        assert.equal(shown.state, 'error', issue);
+        assert.match(shown.message, says, issue);
+      }
+    }
+  });
+
+  test('in a frame the page fits without scroll bars; under the README\'s CSP it runs', { timeout: 60000 }, async (t) => {
+    const readme = fs.readFileSync(path.join(Root, 'README.md'), 'utf8');
+    const policy = /Content-Security-Policy: (.+)/.exec(readme)?.[1];
+    assert.ok(policy, 'the README gives a CSP line');
+    const embed = /(<iframe[^]*?<\/iframe>)/.exec(readme)?.[1];
+    assert.ok(embed, 'the README gives an embed snippet');
+    const host = path.join(work, 'einbettung');
+    fs.mkdirSync(host, { recursive: true });
+    // The README's snippet as a site would paste it, pointed at the test's page and issue.
+    const snippet = embed.replace(/src="[^"]*"/, 'src="/index.html?issue=/hefte/heft.zip"');
+    fs.writeFileSync(path.join(host, 'seite.html'),
+      `<!doctype html><meta charset="utf-8"><body style="margin:0"><div id="spalte" style="width:900px">${snippet}</div>`);
+    const site = await serve({ '/': WebDir, '/hefte/': fixtures, '/einbettung/': host },
+      { headers: (pathname) => (pathname === '/index.html' ? { 'content-security-policy': policy } : {}) });
+    t.after(() => site.close());
+    const context = await browser.newContext({ viewport: { width: 1200, height: 900 } });
+    t.after(() => context.close());
+    const page = await context.newPage();
+    const violations = [];
+    page.on('console', (line) => { if (/Content Security Policy/.test(line.text())) violations.push(line.text()); });
+    await page.goto(`${site.origin}/einbettung/seite.html`);
+    const frame = page.frames().find((candidate) => candidate !== page.mainFrame());
+    await frame.waitForFunction(() => document.getElementById('screen').dataset.state === 'wait', null, { timeout: 20000 });
+    for (const width of [900, 640, 420]) {
+      await page.evaluate((width) => { document.getElementById('spalte').style.width = width + 'px'; }, width);
+      await sleep(200);
+      const inside = await frame.evaluate(() => {
+        const root = document.documentElement;
+        const box = document.getElementById('screen').getBoundingClientRect();
+        return { scroll: [root.scrollWidth, root.clientWidth, root.scrollHeight, root.clientHeight],
+          screen: [box.right, box.bottom, box.width], room: [innerWidth, innerHeight] };
+      });
+      const [scrollWidth, clientWidth, scrollHeight, clientHeight] = inside.scroll;
+      assert.ok(scrollWidth <= clientWidth && scrollHeight <= clientHeight, `${width}: the frame scrolls: ${inside.scroll}`);
+      assert.ok(inside.screen[0] <= inside.room[0] && inside.screen[1] <= inside.room[1], `${width}: the screen sticks out`);
+      // As large as the frame allows: across its width, or down to its foot but for the line under it.
+      const fills = inside.screen[2] >= 0.9 * Math.min(inside.room[0], 720 * 2) || inside.screen[1] >= inside.room[1] - 50;
+      assert.ok(fills, `${width}: the screen is ${inside.screen[2]} px wide, down to ${inside.screen[1]} of ${inside.room[1]}`);
+    }
+    await frame.focus('#screen');
+    await press(frame, 'Down Enter', page.keyboard);
+    await expectScreen(frame, runNative(work, fixture('heft.zip'), 'Down Enter'), 'in the frame');
+    assert.deepEqual(violations, [], 'the page broke its own CSP');
+  });
+
+  test('index.html loads its parts by names carrying their hashes; magazin.html runs from file://', { timeout: 60000 },
+    async (t) => {
+      for (const name of pageParts()) {
+        const hash = crypto.createHash('sha256').update(fs.readFileSync(path.join(WebDir, name))).digest('hex');
+        const named = /\.([0-9a-f]+)\.[a-z]+$/.exec(name)?.[1];
+        assert.ok(named && hash.startsWith(named) && named.length >= 8, `${name} does not carry its hash`);
+      }
+      const context = await browser.newContext({ viewport: Viewport });
+      t.after(() => context.close());
+      const page = await context.newPage();
+      const asked = [];
+      page.on('request', (request) => { if (!request.url().startsWith('data:')) asked.push(request.url()); });
+      await page.goto(`file://${path.join(WebDir, 'magazin.html')}`);
+      await firstStop(page);
+      assert.equal((await readPage(page)).state, 'wait', (await readPage(page)).message);
+      assert.deepEqual(asked, [`file://${path.join(WebDir, 'magazin.html')}`], 'the one file loads nothing else');
+      const { waits } = await readPage(page);
+      await page.setInputFiles('#file', fixture('heft.lzh'));
+      await page.waitForFunction((before) => Number(document.getElementById('screen').dataset.waits) > before, waits,
+        { timeout: 10000 });
+      await press(page, 'Down Down Enter');
+      await expectScreen(page, runNative(work, fixture('heft.lzh'), 'Down Down Enter'), 'heft.lzh chosen in magazin.html');
+    });
 
   test('while it waits, the page takes no processor time', { timeout: 60000 }, async (t) => {
     // Counts what could keep a page busy: animation frames and timers asked for, and run.
