@@ -36,16 +36,32 @@ bool LocaleIsUtf8(const LocaleVariables& variables, const char* codeset) {
   return false;
 }
 
-bool LocaleIsUtf8() {
-  static const bool utf8 = [] {
+namespace {
+
+struct LocaleAnswer {
+  bool utf8 = false;
+  std::string charset;
+};
+
+const LocaleAnswer& AskLocale() {
+  static const LocaleAnswer answer = [] {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string kept = current != nullptr ? current : "C";
     const bool known = std::setlocale(LC_CTYPE, "") != nullptr;
-    const bool is_utf8 = LocaleIsUtf8(ReadLocaleVariables(), known ? nl_langinfo(CODESET) : nullptr);
+    const char* codeset = known ? nl_langinfo(CODESET) : nullptr;
+    LocaleAnswer asked;
+    asked.utf8 = LocaleIsUtf8(ReadLocaleVariables(), codeset);
+    asked.charset = asked.utf8 ? "UTF-8" : codeset != nullptr && *codeset != '\0' ? codeset : "ANSI_X3.4-1968";
     std::setlocale(LC_CTYPE, kept.c_str());
-    return is_utf8;
+    return asked;
   }();
-  return utf8;
+  return answer;
 }
+
+}  // namespace
+
+bool LocaleIsUtf8() { return AskLocale().utf8; }
+
+const std::string& LocaleCharset() { return AskLocale().charset; }
 
 }  // namespace magazin

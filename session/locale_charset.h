@@ -23,4 +23,8 @@ bool LocaleIsUtf8(const LocaleVariables& variables, const char* codeset);
 // it was.
 bool LocaleIsUtf8();
 
+// The name of the locale's character set as iconv takes it: "UTF-8" where LocaleIsUtf8(), else
+// what the C library says ("ISO-8859-1", "ANSI_X3.4-1968" for C), ASCII where it has no locale.
+const std::string& LocaleCharset();
+
 }  // namespace magazin

@@ -2,7 +2,13 @@
 // messages in the locale's character set.
 #include "session/screen_text.h"
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <map>
+#include <optional>
+#include <mutex>
+#include <utility>
 
 #include "program/core/look.h"
 #include "session/locale_charset.h"
@@ -59,7 +65,63 @@ const std::map<std::string, std::string, std::less<>>& AsciiSpellings() {
   return spellings;
 }
 
+bool IsUtf8Name(std::string_view charset) { return charset == "UTF-8" || charset == "utf-8" || charset == "UTF8"; }
+
+// Converts with iconv, one converter a direction and charset, opened once and kept.
+class Converters {
+ public:
+  // `text` from `from` into `to`; nothing where a byte cannot be converted.
+  std::optional<std::string> Convert(std::string_view text, const std::string& to, const std::string& from) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    auto found = open_.find({to, from});
+    if (found == open_.end()) found = open_.emplace(std::pair{to, from}, ::iconv_open(to.c_str(), from.c_str())).first;
+    iconv_t converter = found->second;
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    ::iconv(converter, nullptr, nullptr, nullptr, nullptr);  // the initial state again
+    std::string out(text.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    char* at = out.data();
+    std::size_t out_left = out.size();
+    if (::iconv(converter, &in, &in_left, &at, &out_left) == static_cast<std::size_t>(-1) ||
+        ::iconv(converter, nullptr, nullptr, &at, &out_left) == static_cast<std::size_t>(-1)) {
+      return std::nullopt;
+    }
+    out.resize(out.size() - out_left);
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::pair<std::string, std::string>, iconv_t> open_;
+};
+
+Converters& TheConverters() {
+  static Converters converters;
+  return converters;
+}
+
 }  // namespace
+
+std::string ByteIn(std::string_view character, std::string_view charset) {
+  const auto converted = TheConverters().Convert(character, std::string(charset), "UTF-8");
+  return converted && converted->size() == 1 ? *converted : std::string();
+}
+
+std::string FromCharset(std::string_view text, std::string_view charset) {
+  if (IsUtf8Name(charset)) return std::string(text);
+  std::string utf8;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      utf8 += text[at];
+      continue;
+    }
+    const auto converted = TheConverters().Convert(text.substr(at, 1), "UTF-8", std::string(charset));
+    utf8 += converted && !converted->empty() ? *converted : std::string(1, text[at]);
+  }
+  return utf8;
+}
 
 std::string ShownTitle(const VideoMemory& video) {
   std::string title;
@@ -141,7 +203,13 @@ std::string Harmless(std::string_view text, bool utf8, bool keep_line_feeds) {
   return shown;
 }
 
-std::string InCharset(std::string_view text_in, bool utf8) {
+std::string InCharset(std::string_view text, bool utf8) {
+  return InCharset(text, std::string_view(utf8 ? "UTF-8" : "ANSI_X3.4-1968"));
+}
+
+std::string InCharset(std::string_view text_in, std::string_view charset) {
+  const bool utf8 = IsUtf8Name(charset);
+  const bool only_ascii = charset == "ANSI_X3.4-1968" || charset == "ASCII" || charset == "US-ASCII";
   const std::string harmless = Harmless(text_in, utf8, true);
   const std::string_view text = harmless;
   if (utf8) return harmless;
@@ -153,8 +221,11 @@ std::string InCharset(std::string_view text_in, bool utf8) {
       continue;
     }
     const std::size_t length = CharacterLength(text, at);
+    const std::string byte = length > 1 && !only_ascii ? ByteIn(text.substr(at, length), charset) : std::string();
     const auto found = AsciiSpellings().find(text.substr(at, length));
-    if (found != AsciiSpellings().end()) {
+    if (!byte.empty()) {
+      ascii += byte;
+    } else if (found != AsciiSpellings().end()) {
       ascii += found->second;
     } else if (length == 1) {
       // No UTF-8: a byte from outside, a file name in the locale's own character set, say.
@@ -167,6 +238,6 @@ std::string InCharset(std::string_view text_in, bool utf8) {
   return ascii;
 }
 
-std::string LocaleText(std::string_view text) { return InCharset(text, LocaleIsUtf8()); }
+std::string LocaleText(std::string_view text) { return InCharset(text, LocaleCharset()); }
 
 }  // namespace magazin

@@ -35,6 +35,17 @@ std::string Harmless(std::string_view text, bool utf8, bool keep_line_feeds = fa
 // ß spelled out (ä ae, ß ss), box pieces as + - |, × as x, any other character as the ASCII
 // stand-in of its glyph, and ? where there is none.
 std::string InCharset(std::string_view text, bool utf8);
+// The same in any character set iconv knows by that name: unchanged in UTF-8; else each character
+// as the charset has it, and what it lacks as in ASCII above (ä as ae in ASCII, as ä in Latin-1).
+std::string InCharset(std::string_view text, std::string_view charset);
+
+// One character, given in UTF-8, in `charset` as a single byte; empty where the charset has no
+// such byte for it (or iconv does not know the charset).
+std::string ByteIn(std::string_view character, std::string_view charset);
+
+// Text in `charset` (the locale's, an argument say) as UTF-8; bytes it cannot read stay as they
+// are. Unchanged where the charset is UTF-8.
+std::string FromCharset(std::string_view text, std::string_view charset);
 
 // The text in the locale's character set: how the exit line and every message are written.
 std::string LocaleText(std::string_view text);

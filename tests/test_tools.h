@@ -61,4 +61,30 @@ inline bool LacksTools(std::initializer_list<std::string_view> tools) {
   return true;
 }
 
+// A directory (for LOCPATH) holding the locale de_DE.ISO-8859-1, made once with localedef; none
+// where localedef is missing or cannot make it (no locale sources), the test then skipped with
+// the reason, or failed where tools are required. The caller leaves:
+//   const auto locales = Latin1Locale();
+//   if (!locales) return;
+inline std::optional<std::string> Latin1Locale() {
+  if (LacksTools({"localedef"})) return std::nullopt;
+  static const std::optional<std::string> made = []() -> std::optional<std::string> {
+    const char* temporary = std::getenv("TMPDIR");
+    std::string directory = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
+                            "/magazin-locales-" + std::to_string(::getpid());
+    const std::string command = "mkdir -p '" + directory + "' && localedef -i de_DE -f ISO-8859-1 '" + directory +
+                                "/de_DE.ISO-8859-1' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return std::nullopt;
+    return directory;
+  }();
+  if (made) return made;
+  const std::string reason = "localedef kann de_DE.ISO-8859-1 nicht anlegen (Paket locales)";
+  if (ToolsRequired()) {
+    [&reason] { GTEST_FAIL() << reason << " (scripts/install-deps --all)"; }();
+  } else {
+    [&reason] { GTEST_SKIP() << "übersprungen: " << reason << " (scripts/install-deps --all)"; }();
+  }
+  return std::nullopt;
+}
+
 }  // namespace magazin::testing

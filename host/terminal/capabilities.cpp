@@ -97,6 +97,7 @@ TerminalEnvironment ReadTerminalEnvironment() {
   environment.colorterm = Variable("COLORTERM");
   environment.no_color = Variable("NO_COLOR");
   environment.utf8 = LocaleIsUtf8();
+  environment.charset = LocaleCharset();
   environment.terminfo = ReadTerminfo(environment.term);
   // Both are handed on when one runs inside the other; GNU screen's own TERM ("screen.xterm",
   // named after the terminal outside) then says which is the inner one.
@@ -136,6 +137,8 @@ TerminalCaps ChooseCaps(ColoursOption colours, const TerminalEnvironment& enviro
       break;
   }
   caps.utf8 = environment.utf8;
+  // ASCII needs no table of its own.
+  if (!environment.utf8 && environment.charset != "ANSI_X3.4-1968") caps.charset = environment.charset;
   caps.linux_console = environment.term == "linux" && environment.on_console;
   if (const auto& entry = environment.terminfo) {
     // Scrolling inside the region is SU and SD, on the console line feeds and reverse index.

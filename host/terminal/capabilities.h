@@ -29,6 +29,7 @@ std::optional<TerminfoEntry> ReadTerminfo(const std::string& term);
 struct TerminalEnvironment {
   std::string term, colorterm, no_color;
   bool utf8 = false;
+  std::string charset;  // the locale's, as iconv names it
   std::optional<TerminfoEntry> terminfo;
   bool on_console = true;  // false only where the terminal is known to be another (a pseudo-terminal)
   bool in_gnu_screen = false;  // STY set, and no tmux inside it (TMUX unset, or TERM screen.*)

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstring>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -14,6 +16,7 @@
 
 #include "program/core/look.h"
 #include "program/display/stand_ins.h"
+#include "session/screen_text.h"
 #include "host/terminal/viewport.h"
 
 namespace magazin {
@@ -122,30 +125,67 @@ struct StandInTable {
   std::array<std::uint8_t, 256> same;
 };
 
-const StandInTable& StandIns(bool utf8) {
-  static const std::array<StandInTable, 2> tables = [] {
-    std::array<StandInTable, 2> both{};
-    for (int table = 0; table < 2; ++table) {
-      StandInTable& t = both[static_cast<std::size_t>(table)];
-      for (int code = 0; code < 256; ++code) {
-        const auto byte = static_cast<std::uint8_t>(code);
-        t.text[byte] = table == 0 ? AsciiStandIn(byte) : StandIn(byte);
-        t.same[byte] = byte;
-        if (t.text[byte] == " ") {
-          t.same[byte] = ' ';
-          continue;
-        }
-        for (int earlier = 0; earlier < code; ++earlier) {
-          if (t.text[static_cast<std::size_t>(earlier)] == t.text[byte]) {
-            t.same[byte] = static_cast<std::uint8_t>(earlier);
-            break;
-          }
-        }
+StandInTable MakeStandIns(bool utf8, std::string_view charset) {
+  StandInTable t{};
+  for (int code = 0; code < 256; ++code) {
+    const auto byte = static_cast<std::uint8_t>(code);
+    t.text[byte] = utf8 ? StandIn(byte) : AsciiStandIn(byte);
+    t.same[byte] = byte;
+  }
+  if (!utf8 && !charset.empty()) {
+    // An 8-bit charset: each glyph as its byte where the charset has the Unicode stand-in, else as
+    // in ASCII. The bytes are kept for the table's life in one string.
+    static std::vector<std::unique_ptr<std::string>> kept;
+    auto bytes = std::make_unique<std::string>();
+    bytes->reserve(256);
+    std::array<int, 256> at{};
+    at.fill(-1);
+    for (int code = 0; code < 256; ++code) {
+      const std::string byte = ByteIn(StandIn(static_cast<std::uint8_t>(code)), charset);
+      // Only printable bytes: never C0, DEL or C1 of the charset.
+      if (byte.size() == 1 && static_cast<unsigned char>(byte[0]) >= 0xA0) {
+        at[static_cast<std::size_t>(code)] = static_cast<int>(bytes->size());
+        *bytes += byte;
       }
     }
-    return both;
-  }();
+    for (int code = 0; code < 256; ++code) {
+      if (at[static_cast<std::size_t>(code)] >= 0) {
+        t.text[static_cast<std::size_t>(code)] =
+            std::string_view(*bytes).substr(static_cast<std::size_t>(at[static_cast<std::size_t>(code)]), 1);
+      }
+    }
+    kept.push_back(std::move(bytes));
+  }
+  for (int code = 0; code < 256; ++code) {
+    const auto byte = static_cast<std::uint8_t>(code);
+    if (t.text[byte] == " ") {
+      t.same[byte] = ' ';
+      continue;
+    }
+    for (int earlier = 0; earlier < code; ++earlier) {
+      if (t.text[static_cast<std::size_t>(earlier)] == t.text[byte]) {
+        t.same[byte] = static_cast<std::uint8_t>(earlier);
+        break;
+      }
+    }
+  }
+  return t;
+}
+
+const StandInTable& StandIns(bool utf8) {
+  static const std::array<StandInTable, 2> tables = {MakeStandIns(false, {}), MakeStandIns(true, {})};
   return tables[utf8 ? 1 : 0];
+}
+
+// The table for the terminal: Unicode, ASCII, or an 8-bit charset's, made once for each.
+const StandInTable& StandIns(const TerminalCaps& caps) {
+  if (caps.utf8 || caps.charset.empty()) return StandIns(caps.utf8);
+  static std::map<std::string, std::unique_ptr<StandInTable>, std::less<>> made;
+  auto found = made.find(caps.charset);
+  if (found == made.end()) {
+    found = made.emplace(caps.charset, std::make_unique<StandInTable>(MakeStandIns(false, caps.charset))).first;
+  }
+  return *found->second;
 }
 
 // How a cell of the text mode looks.
@@ -374,7 +414,7 @@ Grid GridOf(const ScreenFrame& frame, const Palette& palette, const TerminalCaps
   Grid grid(frame.columns, {' ', palette.border}, frame.window_rows);
   if (like != nullptr && (like->columns != grid.columns || like->rows != grid.rows)) like = nullptr;
   const int left = ScreenLeft(frame.columns);
-  const StandInTable& texts = StandIns(caps.utf8);
+  const StandInTable& texts = StandIns(caps);
   // Rows below the text mode's show the border, as the grid is filled.
   const int like_rows = like != nullptr ? std::min(like->rows, like_frame->shown_rows) : 0;
   int moved_by = 0;
@@ -682,7 +722,7 @@ std::string MoveSequence(const Cursor& from, int row, int column) {
 class Painter {
  public:
   Painter(const TerminalCaps& caps, int columns, int top)
-      : caps_(&caps), texts_(&StandIns(caps.utf8)), columns_(columns), top_(top) {}
+      : caps_(&caps), texts_(&StandIns(caps)), columns_(columns), top_(top) {}
 
   std::string& Out() { return out_; }
   // The attributes and the cursor as the frame before left them.
@@ -974,7 +1014,7 @@ Style ClearPen(const Grid& target, const ScreenFrame& frame, const Palette& pale
 // The bytes that painting the cells of `target` that `shown` does not show alike takes at least:
 // the text of each that cannot be erased.
 std::size_t WrittenAtLeast(const Grid& target, const Grid& shown, const TerminalCaps& caps) {
-  const StandInTable& texts = StandIns(caps.utf8);
+  const StandInTable& texts = StandIns(caps);
   std::size_t bytes = 0;
   for (std::size_t n = 0; n < target.cells.size(); ++n) {
     if (target.keys[n] == shown.keys[n]) continue;
@@ -1127,6 +1167,13 @@ std::string EncodeTooSmall(int columns, int rows, const TerminalCaps& caps) {
   const std::string needed = std::to_string(ScreenColumns) + (caps.utf8 ? " × " : " x ") + std::to_string(WindowMinimumRows);
   std::string text = caps.utf8 ? "Das Fenster ist zu klein: " + needed + " nötig, " + have + " vorhanden."
                                : "Das Fenster ist zu klein: " + needed + " noetig, " + have + " vorhanden.";
+  // An 8-bit charset has "ö" and "×" (Latin-1 both; its bytes are one column each).
+  if (!caps.utf8 && !caps.charset.empty()) {
+    text = InCharset("Das Fenster ist zu klein: " + std::to_string(ScreenColumns) + " × " +
+                         std::to_string(WindowMinimumRows) + " nötig, " + std::to_string(columns) + " × " +
+                         std::to_string(rows) + " vorhanden.",
+                     std::string_view(caps.charset));
+  }
   std::vector<std::string> lines = Wrap(text, std::max(columns, 1));
   std::string out = "\x1b[0m\x1b[2J";
   const int top = std::max((rows - static_cast<int>(lines.size())) / 2, 0);

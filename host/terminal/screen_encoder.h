@@ -20,6 +20,7 @@ enum class ColourDepth {
 struct TerminalCaps {
   ColourDepth colours = ColourDepth::Indexed256;
   bool utf8 = true;                  // the locale is UTF-8: glyph stand-ins in Unicode, else ASCII
+  std::string charset;               // without UTF-8, the locale's 8-bit charset, whose stand-ins are used where it has them
   bool synchronized_output = false;  // the terminal confirmed mode 2026
   bool linux_console = false;        // TERM=linux: with 16 colours its palette is loaded
   bool scroll_region = false;        // DECSTBM, and scrolling inside it (SU/SD, or index and reverse index)

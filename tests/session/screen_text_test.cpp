@@ -36,6 +36,34 @@ TEST(ScreenTextTest, MessagesInAsciiSpellOutWhatAsciiLacks) {
   }
 }
 
+// In an 8-bit charset each character is its byte where the charset has it, and only what it lacks
+// is spelled as in ASCII; text read in that charset comes back as UTF-8.
+TEST(ScreenTextTest, EightBitCharsetsKeepWhatTheyHave) {
+  struct Case {
+    const char* charset;
+    const char* text;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"ISO-8859-1", "Das Diskmagazin für Tüftler", "Das Diskmagazin f\xFCr T\xFC" "ftler"},
+      {"ISO-8859-1", "Größe × ½ °", "Gr\xF6\xDF" "e \xD7 \xBD \xB0"},
+      // What Latin-1 lacks: box pieces, the euro, CJK.
+      {"ISO-8859-1", "┌─┐ € 日", "+-+ E ?"},
+      {"ISO-8859-15", "€ ä", "\xA4 \xE4"},
+      // Control characters as in ASCII, never as the charset's C1 bytes.
+      {"ISO-8859-1", "a\x1b[2Jb\xC2\x9B", "a\\x1B[2Jb\\x9B"},
+      // A charset iconv does not know: ASCII.
+      {"MAGAZIN-NO-SUCH-CHARSET", "für", "fuer"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(InCharset(c.text, std::string_view(c.charset)), c.shown) << c.charset << ": " << c.text;
+  }
+  EXPECT_EQ(FromCharset("T\xFC" "ftler \xA4", "ISO-8859-1"), "Tüftler ¤");
+  EXPECT_EQ(FromCharset("T\xFC" "ftler \xA4", "ISO-8859-15"), "Tüftler €");
+  EXPECT_EQ(FromCharset("Tüftler", "UTF-8"), "Tüftler");
+  EXPECT_EQ(FromCharset("T\xFC", "MAGAZIN-NO-SUCH-CHARSET"), "T\xFC");
+}
+
 // The code points of UTF-8 text; none for text that is no UTF-8.
 std::optional<std::vector<char32_t>> CodePoints(std::string_view text) {
   std::vector<char32_t> points;

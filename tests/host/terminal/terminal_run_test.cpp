@@ -29,6 +29,7 @@
 #include "host/terminal/terminal_host.h"
 #include "host/terminal/terminal_modes.h"
 #include "host/terminal/vterm_screen.h"
+#include "test_tools.h"
 #include "platform/program_end.h"
 
 namespace magazin {
@@ -404,6 +405,26 @@ TEST(TerminalRunTest, EscLeavesTheSizeNotice) {
     EXPECT_EQ(run.Exit(), 0);
     EXPECT_TRUE(run.output.ends_with(HeftTitle + "\r\n")) << ::testing::PrintToString(run.output);
   }
+}
+
+// In a Latin-1 locale the screen and the exit line come in Latin-1: "ü" as its byte, what Latin-1
+// lacks (the frames' box pieces) as in ASCII, and no UTF-8.
+TEST(TerminalRunTest, InLatin1TheScreenAndTheExitLineAreLatin1) {
+  const auto locales = testing::Latin1Locale();
+  if (!locales) return;
+  PtyRun run({Heft}, 100, 32,
+             {"TERM=xterm-256color", "LANG=de_DE.ISO-8859-1", "LOCPATH=" + *locales, "PATH=/usr/bin:/bin", "HOME=/tmp"});
+  ASSERT_TRUE(run.WaitUntil([&] { return run.output.find("Vorwort") != std::string::npos; }));
+  run.Drain();
+  run.Send("\x1b");
+  EXPECT_EQ(run.Exit(), 0);
+  const std::string title = "Sektorbote 4/94 - Das Diskmagazin f\xFCr T\xFC" "ftler";
+  const std::string drawn = run.output.substr(0, run.output.rfind("\x1b[?1049l"));
+  EXPECT_NE(drawn.find(title), std::string::npos);
+  EXPECT_NE(drawn.find("+---"), std::string::npos);  // the frame's corner and edge
+  EXPECT_EQ(run.output.find("\xC3"), std::string::npos);
+  EXPECT_EQ(run.output.find("\xE2"), std::string::npos);
+  EXPECT_TRUE(run.output.ends_with(title + "\r\n")) << ::testing::PrintToString(run.output.substr(run.output.size() - 80));
 }
 
 // In GNU screen (STY set) the reader asks for no mouse reports, so that screen hands a lone Esc on
