@@ -91,10 +91,11 @@ class TextFile {
   bool eof_ = false;
   bool failed_ = false;
   // The line ends among the 64 bytes from `ends_start_` as the last look found them, one bit a
-  // byte; `ends_reach_stop_`: those bytes reached the end of the buffer's text.
-  const char* ends_start_ = nullptr;
-  std::uint64_t ends_ = 0;
-  bool ends_reach_stop_ = false;
+  // byte; `ends_reach_stop_`: those bytes reached the end of the buffer's text. Only the SSE2
+  // look uses them (the web page's build has none).
+  [[maybe_unused]] const char* ends_start_ = nullptr;
+  [[maybe_unused]] std::uint64_t ends_ = 0;
+  [[maybe_unused]] bool ends_reach_stop_ = false;
 };
 
 }  // namespace magazin
