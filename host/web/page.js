@@ -564,7 +564,9 @@
         const listed = config['issues-from'];
         for (const origin of Array.isArray(listed) ? listed : String(listed || '').split(',')) {
           try {
-            if (String(origin).trim()) origins.add(new URL(String(origin).trim()).origin);
+            // Only web origins: "null" (file:, data:) would let a link hand the page any bytes.
+            const allowed = new URL(String(origin).trim());
+            if (/^https?:$/.test(allowed.protocol)) origins.add(allowed.origin);
           } catch (failure) {
             // not an origin: left out
           }

@@ -654,12 +654,15 @@ describe('the web page', { skip: missing || false }, () => {
     const withCors = await serve({ '/': fixtures }, { headers: () => ({ 'access-control-allow-origin': '*' }) });
     const withoutCors = await serve({ '/': fixtures });
     t.after(() => Promise.all([withCors.close(), withoutCors.close()]));
-    fs.writeFileSync(path.join(site, 'magazin.json'), JSON.stringify({ 'issues-from': [withCors.origin, withoutCors.origin] }));
+    fs.writeFileSync(path.join(site, 'magazin.json'),
+      JSON.stringify({ 'issues-from': [withCors.origin, withoutCors.origin, 'file:///', 'kein Ursprung'] }));
     const other = await serve({ '/': site });
     t.after(() => other.close());
     const cases = [
       { issue: `${withCors.origin}/sammlung.zip/1994/heft5`, opens: fixture('sammlung.zip/1994/heft5') },
       { issue: `${withoutCors.origin}/heft.zip`, says: /konnte nicht geladen werden: .*CORS/ },
+      // "null", the origin of data: and file: addresses, is never allowed.
+      { issue: 'data:application/zip;base64,UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==', says: /nur von ihrer eigenen Adresse/ },
       // Listed in the query, not in the site's configuration: refused.
       { issue: `${withCors.origin}/heft.zip`, query: '&issues-from=' + encodeURIComponent(withCors.origin), site: server,
         says: /nur von ihrer eigenen Adresse/ },
