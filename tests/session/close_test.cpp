@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,23 +29,36 @@ constexpr int PollsToLeave = 40;     // the bound a close must keep
 // that the wait is the one meant, closes, and counts the polls until the run ends.
 class ClosingHost : public SessionHost {
  public:
+  // With `open_instead`, the wait is left for that issue first (a folder dropped onto the window,
+  // an issue chosen on the page), whose first wait is then closed.
   ClosingHost(std::vector<KeyRead> keys, std::function<bool(const Machine&)> in_state, int& polls_after_close,
-              bool& state_reached)
+              bool& state_reached, bool& opened, std::optional<std::string> open_instead = std::nullopt)
       : keys_(std::move(keys)),
         in_state_(std::move(in_state)),
         polls_after_close_(polls_after_close),
-        state_reached_(state_reached) {}
+        state_reached_(state_reached),
+        opened_(opened),
+        open_instead_(std::move(open_instead)) {}
+
+  std::optional<std::string> NextIssue() override {
+    std::optional<std::string> next = input_.NextIssue();
+    if (next) opened_ = true;
+    return next;
+  }
 
   void Poll(Machine& machine, PollKind kind) override {
     InputPacer& pacer = input_.Pacer();
     pacer.Hand(machine, kind);
-    if (input_.Closed()) {
+    if (input_.Closed() || (pacer.Closing() && !opened_)) {
       if (++polls_after_close_ > PollLimit) throw ProgramEnd{99};
     } else if (pacer.MayWait(machine, kind) && kind == PollKind::Keyboard) {
       if (next_key_ < keys_.size()) {
         input_.AddKey(keys_[next_key_++]);
-      } else {
+      } else if (open_instead_ && !opened_) {
         state_reached_ = in_state_(machine);
+        input_.Open(*open_instead_, [](const std::string&) { return std::string(); });
+      } else {
+        if (!open_instead_) state_reached_ = in_state_(machine);
         input_.Close();
       }
       pacer.Hand(machine, kind);
@@ -59,6 +73,8 @@ class ClosingHost : public SessionHost {
   std::function<bool(const Machine&)> in_state_;
   int& polls_after_close_;
   bool& state_reached_;
+  bool& opened_;
+  std::optional<std::string> open_instead_;
 };
 
 bool Shows(const Machine& machine, const std::string& text) {
@@ -99,16 +115,22 @@ TEST(CloseTest, ACloseLeadsOutOfEveryWait) {
   };
   for (const Case& c : cases) {
     for (const bool mouse : {true, false}) {
-      SCOPED_TRACE(std::string(c.what) + (mouse ? ", with a driver" : ", without one"));
-      int polls = 0;
-      bool reached = false;
-      const SessionCall call{c.on_shelf ? shelf.Path().string() : klein.string(), "magazin", mouse, nullptr, {}};
-      const int status = RunSession(call, [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
-        return std::make_unique<ClosingHost>(c.keys, c.in_state, polls, reached);
-      });
-      EXPECT_TRUE(reached);
-      EXPECT_EQ(status, ExitLeft);
-      EXPECT_LE(polls, PollsToLeave);
+      // Closed; or left for another issue, which is then closed at its first wait.
+      for (const bool open_another : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (mouse ? ", with a driver" : ", without one") +
+                     (open_another ? ", another issue opened" : ", closed"));
+        int polls = 0;
+        bool reached = false, opened = false;
+        const SessionCall call{c.on_shelf ? shelf.Path().string() : klein.string(), "magazin", mouse, nullptr, {}};
+        const int status = RunSession(call, [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
+          return std::make_unique<ClosingHost>(c.keys, c.in_state, polls, reached, opened,
+                                               open_another ? std::optional(klein.string()) : std::nullopt);
+        });
+        EXPECT_TRUE(reached);
+        EXPECT_EQ(status, ExitLeft);
+        EXPECT_LE(polls, 2 * PollsToLeave);
+        EXPECT_EQ(opened, open_another);
+      }
     }
   }
 }
