@@ -76,7 +76,8 @@ int RunGrep(std::string_view pattern, const std::string& issue_path, const Readi
     return GrepError;
   }
   const OpenedIssue& issue = std::get<OpenedIssue>(opened);
-  const std::optional<std::string> word = SearchWord(pattern);
+  // The word as typed: in the locale's charset.
+  const std::optional<std::string> word = SearchWord(FromCharset(pattern, LocaleCharset()));
   bool found = false, failed = false;
   for (std::size_t index = 0; index < IssueCount(issue); ++index) {
     std::string hints;

@@ -72,7 +72,7 @@ int RunExports(const Options& options, const std::string& argv0) {
     sinks.push_back(&*html);
   }
   if (!options.export_text_file.empty() && (text_file = OutputFile::Open("--export-text", options.export_text_file, failures[1]))) {
-    text.emplace([&](std::string_view bytes) { text_file->Write(bytes); }, LocaleIsUtf8());
+    text.emplace([&](std::string_view bytes) { text_file->Write(bytes); }, LocaleCharset());
     sinks.push_back(&*text);
   }
   std::string hints;

@@ -10,8 +10,10 @@ namespace magazin {
 
 namespace {
 
-// How many characters a text in the output's character set takes: one a UTF-8 character.
-std::size_t Width(std::string_view text) {
+// How many characters a text in the output's character set takes: one a UTF-8 character, one a
+// byte in any other.
+std::size_t Width(std::string_view text, bool utf8) {
+  if (!utf8) return text.size();
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
@@ -21,8 +23,8 @@ std::size_t Width(std::string_view text) {
 // As wide as the viewer's lines, or as the header when it is wider: articles underline their own
 // headings, and a header must not read as one of those.
 std::string TextExport::Header(const std::string& header, char rule_character) const {
-  const std::string shown = InCharset(header, utf8_);
-  const std::string rule(std::max<std::size_t>(ArticleWidth, Width(shown)), rule_character);
+  const std::string shown = InCharset(header, std::string_view(charset_));
+  const std::string rule(std::max<std::size_t>(ArticleWidth, Width(shown, charset_ == "UTF-8")), rule_character);
   return rule + "\n" + shown + "\n" + rule + "\n";
 }
 
@@ -41,7 +43,7 @@ void TextExport::BeginIssue(const IssueHead& issue) {
 void TextExport::AddArticle(const IssueHead& issue, std::size_t index, const std::vector<std::string>& lines) {
   const ArticleName& article = issue.articles[index];
   std::string text = Header(ShownLine(article.title) + " (" + ShownLine(article.file) + ")", '-') + "\n";
-  for (const std::string& line : lines) text += InCharset(ShownLine(line), utf8_) + "\n";
+  for (const std::string& line : lines) text += InCharset(ShownLine(line), std::string_view(charset_)) + "\n";
   Block(text);
 }
 

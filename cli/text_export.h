@@ -12,11 +12,11 @@
 namespace magazin {
 
 // Each article headed by its title and file name and an underline, each issue by its title (and
-// on a shelf its folder); in UTF-8, or, when not `utf8`, in ASCII as InCharset spells it. A blank
+// on a shelf its folder); in `charset` (the locale's) as InCharset spells it. A blank
 // line stands between articles, none after the last.
 class TextExport final : public IssueSink {
  public:
-  TextExport(ExportWrite write, bool utf8) : write_(std::move(write)), utf8_(utf8) {}
+  TextExport(ExportWrite write, std::string charset) : write_(std::move(write)), charset_(std::move(charset)) {}
 
   void BeginIssue(const IssueHead& issue) override;
   void AddArticle(const IssueHead& issue, std::size_t index, const std::vector<std::string>& lines) override;
@@ -28,7 +28,7 @@ class TextExport final : public IssueSink {
   std::string Header(const std::string& header, char rule_character) const;
 
   ExportWrite write_;
-  bool utf8_;
+  std::string charset_;
   bool first_ = true;
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_machine.h"
+#include "test_tools.h"
 
 namespace magazin {
 namespace {
@@ -189,6 +190,31 @@ TEST(ExportRunTest, GrepPrintsEachLineThatHoldsTheWordAsGrepDoes) {
       EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     }
   }
+}
+
+// In a Latin-1 locale both ways are Latin-1: the word read in it, the lines and the text written
+// in it, only what it lacks (the box pieces, say) spelled as in ASCII.
+TEST(ExportRunTest, InLatin1TheWordIsReadAndTheTextWrittenInLatin1) {
+  const auto locales = testing::Latin1Locale();
+  if (!locales) return;
+  std::vector<std::string> latin1 = testing::Utf8Environment();
+  latin1.back() = "LC_ALL=de_DE.ISO-8859-1";
+  latin1.push_back("LOCPATH=" + *locales);
+  const std::string line = "DOSTIPS.TXT:47: Ob sich die M\xFChe gelohnt hat, verr\xE4t der Befehl MEM /C. Unter \"Gr\xF6\xDFter\n";
+  for (const char* word : {"gr\xD6\xDFter", "GR\xF6\xDF"}) {
+    const ProgramRun run = RunProgram({"--grep", word, Heft}, MAGAZIN_PROGRAM, latin1);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, line) << word;
+  }
+  const ProgramRun text = RunProgram({"--export-text", "-", Heft}, MAGAZIN_PROGRAM, latin1);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(Headers(text.out).front(), "Sektorbote 4/94 - Das Diskmagazin f\xFCr T\xFC" "ftler");
+  EXPECT_EQ(Headers(text.out).at(7), "Kleinanzeigen und Tauschb\xF6rse (TAUSCH.TXT)");
+  EXPECT_EQ(text.out.find("\xC3"), std::string::npos);
+  // A message too.
+  const ProgramRun missing = RunProgram({"--grep", "M\xFChe", Heft + "/FEHLT"}, MAGAZIN_PROGRAM, latin1);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.find("\xC3"), std::string::npos) << missing.err;
 }
 
 // An issue on the shelf that cannot be read is told and does not stop the search in the others;
