@@ -1094,18 +1094,18 @@ Painter EncodeChange(const ScreenFrame* previous, const ScreenFrame& next, const
   // Scrolled-in rows take the background most of their blanks have, or the one the terminal has
   // now where some of them have it (no attributes to send), whichever comes out shorter; and the
   // foreground is the one of the first cell in that background, or the terminal's own.
+  // What the terminal shows once scrolled: the moved rows once, the new ones for each pen tried.
+  Grid moved = shown;
+  for (int row = scroll->first; row <= scroll->last; ++row) {
+    if (!IsNewRow(*scroll, row)) moved.CopyRow(row, shown, row + scroll->lines);
+  }
   auto scrolled_with = [&](const Style* pen) {
     Painter scrolled = painter;
     if (pen != nullptr) scrolled.SetPen(*pen);
     scrolled.ScrollRows(*scroll);
     const Look erased = ErasedLook(pen != nullptr ? *pen : Style{}, caps);
-    Grid moved = shown;
     for (int row = scroll->first; row <= scroll->last; ++row) {
-      if (IsNewRow(*scroll, row)) {
-        moved.FillRow(row, erased);
-      } else {
-        moved.CopyRow(row, shown, row + scroll->lines);
-      }
+      if (IsNewRow(*scroll, row)) moved.FillRow(row, erased);
     }
     return PaintShorter(scrolled, target, moved);
   };
