@@ -67,7 +67,8 @@ void TerminalHost::Restore() {
 void TerminalHost::SetUp() {
   // Continued in the background (bg): the terminal is the shell's, and the reader waits stopped
   // until it is brought to the foreground, as a change of the terminal's modes would make it.
-  for (pid_t foreground = ::tcgetpgrp(fd_); foreground >= 0 && foreground != ::getpgrp();
+  for (pid_t foreground = ::tcgetpgrp(fd_);
+       terminal_signals::BackgroundStops() && foreground >= 0 && foreground != ::getpgrp();
        foreground = ::tcgetpgrp(fd_)) {
     ::raise(SIGSTOP);
   }

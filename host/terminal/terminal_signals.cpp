@@ -28,10 +28,12 @@ constexpr int EndingSignals[] = {
     SIGSTKFLT,
 #endif
 };
+constexpr int NotedSignals[] = {SIGWINCH, SIGCONT, SIGTSTP};
 // SIGTTIN and SIGTTOU stop the process as SIGTSTP does: sent by another, they are a stop like it,
 // and the terminal is put back first. The reader never reads or writes the terminal from the
-// background, which is when the system itself would send them.
-constexpr int NotedSignals[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU};
+// background, which is when the system itself would send them. Caught only where they had their
+// default action: ignored on entry, they stay ignored.
+constexpr int BackgroundSignals[] = {SIGTTIN, SIGTTOU};
 constexpr std::size_t RestoreRoom = 512;
 
 // Everything a handler touches, set up before it can run.
@@ -132,6 +134,7 @@ bool Install() {
   for (int signal_number : EndingSignals) Catch(signal_number, ending, true);
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) Catch(signal_number, ending, true);
   for (int signal_number : NotedSignals) Catch(signal_number, noted, false);
+  for (int signal_number : BackgroundSignals) Catch(signal_number, noted, true);
   installed = true;
   return true;
 }
@@ -165,6 +168,10 @@ void Arm(int tty_fd, const termios& original, std::string_view restore) {
 void Disarm() {
   armed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+bool BackgroundStops() {
+  return installed && std::find(changed.begin(), changed.end(), SIGTTOU) != changed.end();
 }
 
 int WakeFd() { return wake_read; }

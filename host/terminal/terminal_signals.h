@@ -12,7 +12,7 @@ namespace magazin::terminal_signals {
 struct Pending {
   bool resized = false;    // SIGWINCH
   bool continued = false;  // SIGCONT
-  bool stop = false;       // SIGTSTP
+  bool stop = false;       // SIGTSTP, SIGTTIN, SIGTTOU
 };
 
 // Installs the handlers and the pipe that wakes the loop; false (errno set) without the pipe.
@@ -31,6 +31,11 @@ void Uninstall();
 // `tty_fd` must be the host's own descriptor: the handler makes it non-blocking.
 void Arm(int tty_fd, const termios& original, std::string_view restore);
 void Disarm();
+
+// Whether the background stops the reader: SIGTTOU had its default action on entry (it is then
+// caught as a stop, and a reader continued in the background stops itself until it has the
+// terminal). Where it was ignored, the terminal is used from the background as it always was.
+bool BackgroundStops();
 
 // Readable when a signal has come since the last Take.
 int WakeFd();
