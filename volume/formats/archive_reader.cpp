@@ -1,33 +1,23 @@
-// Archives read through libarchive, fed from a byte source by callbacks; each file of the tree
-// reads the archive up to its entry and unpacks only as far as it is read.
+// Archives read through libarchive: the listing, and each file of the tree reading the archive up
+// to its entry and unpacking only as far as it is read.
 #include "volume/formats/archive_reader.h"
 
-#include <clocale>
-#include <locale.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cwchar>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "volume/formats/cabinet_check.h"
-#include "volume/formats/libarchive_calls.h"
 #include "volume/formats/libarchive_errors.h"
+#include "volume/formats/libarchive_reading.h"
 #include "volume/formats/needs_libarchive.h"
-#include "volume/formats/seven_zip_header.h"
+#include "volume/formats/seven_zip_check.h"
 #include "volume/path_parts.h"
 
 namespace magazin {
 
 namespace {
 
-// Only called once ReadLibarchive has found the library.
-const Libarchive& Lib() { return *LoadLibarchive(); }
-
-constexpr std::size_t BlockBytes = 64 << 10;
 // Packed and solid archives are unpacked as they are passed over, even to list them: a listing
 // that needs more than this is taken for a bomb rather than an issue.
 constexpr std::uint64_t MaxUnpackedForListing = std::uint64_t{4} << 30;
@@ -35,104 +25,6 @@ constexpr std::uint64_t MaxUnpackedForListing = std::uint64_t{4} << 30;
 // they are passed, up to the total below, so that opening them costs no further pass.
 constexpr std::uint64_t MaxKeptEntry = std::uint64_t{1} << 20;
 constexpr std::uint64_t MaxKeptBytes = std::uint64_t{32} << 20;
-
-// libarchive converts names to the charset of the current locale, and fails on what the C locale
-// cannot hold: while it runs, this thread's locale is UTF-8 whatever the process has set, so names
-// come back as UTF-8 (7z, CAB, ZIP entries marked UTF-8) or as their stored bytes (ZIP, tar).
-class Utf8Names {
- public:
-  Utf8Names() {
-    static const locale_t utf8 = [] {
-      locale_t made = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-      if (made == static_cast<locale_t>(0)) made = ::newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(0));
-      return made;
-    }();
-    if (utf8 != static_cast<locale_t>(0)) before_ = ::uselocale(utf8);
-  }
-  ~Utf8Names() {
-    if (before_ != static_cast<locale_t>(0)) ::uselocale(before_);
-  }
-  Utf8Names(const Utf8Names&) = delete;
-  Utf8Names& operator=(const Utf8Names&) = delete;
-
- private:
-  locale_t before_ = static_cast<locale_t>(0);
-};
-
-// One reading of an archive from its start, libarchive pulling the bytes from the source.
-class ArchiveReading {
- public:
-  explicit ArchiveReading(std::shared_ptr<ByteSource> source) : source_(std::move(source)), block_(BlockBytes) {}
-  ~ArchiveReading() {
-    if (archive_ != nullptr) Lib().archive_read_free(archive_);
-  }
-  ArchiveReading(const ArchiveReading&) = delete;
-  ArchiveReading& operator=(const ArchiveReading&) = delete;
-
-  // False when libarchive could not start on the bytes at all. `raw` reads them as one entry,
-  // only unpacked.
-  bool Open(bool raw = false) {
-    archive_ = Lib().archive_read_new();
-    if (archive_ == nullptr) return false;
-    Lib().archive_read_support_filter_all(archive_);
-    // Every format libarchive bids with; the ones that take any bytes at all (raw, empty, mtree)
-    // are turned away once the bidding has chosen them.
-    if (raw) {
-      Lib().archive_read_support_format_raw(archive_);
-    } else {
-      Lib().archive_read_support_format_all(archive_);
-    }
-    Lib().archive_read_set_read_callback(archive_, &ReadBlock);
-    Lib().archive_read_set_skip_callback(archive_, &Skip);
-    Lib().archive_read_set_seek_callback(archive_, &Seek);
-    Lib().archive_read_set_callback_data(archive_, this);
-    return Lib().archive_read_open1(archive_) == ARCHIVE_OK;
-  }
-
-  struct archive* Get() const {
-    return archive_;
-  }
-
- private:
-  static la_ssize_t ReadBlock(struct archive* archive, void* data, const void** block) {
-    auto* self = static_cast<ArchiveReading*>(data);
-    const std::ptrdiff_t got = self->source_->ReadAt(self->at_, self->block_.data(), self->block_.size());
-    if (got < 0) {
-      Lib().archive_set_error(archive, EIO, "read failed");
-      return ARCHIVE_FATAL;
-    }
-    self->at_ += static_cast<std::uint64_t>(got);
-    *block = self->block_.data();
-    return got;
-  }
-
-  static la_int64_t Skip(struct archive*, void* data, la_int64_t request) {
-    auto* self = static_cast<ArchiveReading*>(data);
-    const std::uint64_t size = self->source_->Size();
-    if (request <= 0 || self->at_ >= size) return 0;
-    const std::uint64_t step = std::min(static_cast<std::uint64_t>(request), size - self->at_);
-    self->at_ += step;
-    return static_cast<la_int64_t>(step);
-  }
-
-  static la_int64_t Seek(struct archive*, void* data, la_int64_t offset, int whence) {
-    auto* self = static_cast<ArchiveReading*>(data);
-    const auto size = static_cast<la_int64_t>(self->source_->Size());
-    la_int64_t base = 0;
-    if (whence == SEEK_CUR) base = static_cast<la_int64_t>(self->at_);
-    if (whence == SEEK_END) base = size;
-    // Offsets from a damaged archive may be anything: nothing before the start, nothing that
-    // overflows; past the end reads give nothing.
-    if ((offset < 0 && base + offset < 0) || (offset > 0 && offset > INT64_MAX - base)) return ARCHIVE_FATAL;
-    self->at_ = static_cast<std::uint64_t>(base + offset);
-    return base + offset;
-  }
-
-  std::shared_ptr<ByteSource> source_;
-  std::vector<char> block_;
-  std::uint64_t at_ = 0;
-  struct archive* archive_ = nullptr;
-};
 
 bool TakesAnyBytes(int format) {
   const int base = format & ARCHIVE_FORMAT_BASE_MASK;
@@ -144,43 +36,6 @@ bool PassingUnpacks(int format) {
   const int base = format & ARCHIVE_FORMAT_BASE_MASK;
   return base == ARCHIVE_FORMAT_7ZIP || base == ARCHIVE_FORMAT_RAR || base == ARCHIVE_FORMAT_RAR_V5 ||
          base == ARCHIVE_FORMAT_CAB;
-}
-
-// A wide name as UTF-8; what is no character becomes '_'.
-std::string Utf8Of(const wchar_t* wide) {
-  std::string name;
-  for (; *wide != 0; ++wide) {
-    const auto c = static_cast<std::uint32_t>(*wide);
-    if (c >= 0xD800 && c < 0xE000) {
-      name += '_';
-    } else if (c < 0x80) {
-      name += static_cast<char>(c);
-    } else if (c < 0x800) {
-      name += static_cast<char>(0xC0 | c >> 6);
-      name += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      name += static_cast<char>(0xE0 | c >> 12);
-      name += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      name += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-      name += static_cast<char>(0xF0 | c >> 18);
-      name += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      name += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      name += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      name += '_';
-    }
-  }
-  return name;
-}
-
-// The entry's name in whatever form libarchive could make of it; a name it could not convert
-// keeps its stand-ins ('?'), never nothing, so that the entry stays listed.
-std::string EntryName(struct archive_entry* entry) {
-  if (const char* name = Lib().archive_entry_pathname(entry)) return name;
-  if (const char* name = Lib().archive_entry_pathname_utf8(entry)) return name;
-  if (const wchar_t* name = Lib().archive_entry_pathname_w(entry)) return Utf8Of(name);
-  return {};
 }
 
 bool ArchiveSaysEncrypted(struct archive* archive) { return Lib().archive_read_has_encrypted_entries(archive) > 0; }
@@ -306,78 +161,6 @@ ReadResult NotStarted(const std::shared_ptr<ByteSource>& source, const std::stri
     return "Das Archiv " + name + " ist " + format + ", aber abgeschnitten oder beschädigt.";
   }
   return "Das Archiv " + name + " ist beschädigt: sein Inhaltsverzeichnis ist nicht lesbar.";
-}
-
-// The most a 7z header may unpack to: a few dozen bytes for each of the most entries a listing
-// takes, and its names.
-constexpr std::uint64_t MaxSevenZipHeader = std::uint64_t{24} << 20;
-
-// A 7z header packed by LZMA, unpacked through libarchive's raw LZMA reading; empty when it
-// cannot be (then libarchive, reading the archive, says why).
-std::vector<unsigned char> UnpackedSevenZipHeader(ByteSource& source, const SevenZipHeader& header) {
-  const std::uint64_t at = SevenZipStartBytes + header.pack_position;
-  if (at < header.pack_position || header.pack_size > MaxSevenZipHeader || at > source.Size() ||
-      header.pack_size > source.Size() - at) {
-    return {};
-  }
-  // The ".lzma" form: the coder's five property bytes, the unpacked size, the packed bytes.
-  std::vector<char> lzma(header.lzma_properties.begin(), header.lzma_properties.end());
-  for (int i = 0; i < 8; ++i) lzma.push_back(static_cast<char>(header.unpack_size >> (8 * i) & 0xFF));
-  const std::size_t packed_at = lzma.size();
-  lzma.resize(packed_at + static_cast<std::size_t>(header.pack_size));
-  if (!ReadExactly(source, at, static_cast<std::size_t>(header.pack_size),
-                   reinterpret_cast<unsigned char*>(lzma.data() + packed_at))) {
-    return {};
-  }
-  ArchiveReading reading(MemorySource(std::move(lzma)));
-  struct archive_entry* entry = nullptr;
-  if (!reading.Open(true) || Lib().archive_filter_code(reading.Get(), 0) != ARCHIVE_FILTER_LZMA ||
-      Lib().archive_read_next_header(reading.Get(), &entry) != ARCHIVE_OK) {
-    return {};
-  }
-  std::vector<unsigned char> unpacked(static_cast<std::size_t>(header.unpack_size));
-  std::size_t got = 0;
-  while (got < unpacked.size()) {
-    const la_ssize_t read = Lib().archive_read_data(reading.Get(), unpacked.data() + got, unpacked.size() - got);
-    if (read <= 0) return {};
-    got += static_cast<std::size_t>(read);
-  }
-  return unpacked;
-}
-
-// Before libarchive parses a 7z's whole header: the header's size and the count of files it
-// declares, held to the listing's caps. The message when they are not; nothing to say otherwise.
-std::optional<std::string> SevenZipBeyondCaps(ByteSource& source, const std::string& archive_named) {
-  unsigned char start_bytes[SevenZipStartBytes];
-  if (!ReadExactly(source, 0, sizeof start_bytes, start_bytes)) return std::nullopt;
-  const SevenZipStart start = ReadSevenZipStart(start_bytes, sizeof start_bytes);
-  if (!start.is_7z || start.header_offset > source.Size() || start.header_size > source.Size() - start.header_offset) {
-    return std::nullopt;
-  }
-  const std::string too_big = archive_named + " ist zu groß für magazin: ";
-  const std::string header_too_big =
-      too_big + "sein Inhaltsverzeichnis hätte mehr als " + std::to_string(MaxSevenZipHeader >> 20) + " MiB.";
-  if (start.header_size > MaxSevenZipHeader) return header_too_big;
-  std::vector<unsigned char> bytes;
-  if (!ReadExactly(source, start.header_offset, static_cast<std::size_t>(start.header_size), bytes)) {
-    return std::nullopt;
-  }
-  SevenZipHeader header = ReadSevenZipHeader(bytes.data(), bytes.size());
-  if (header.kind == SevenZipHeader::Kind::Encoded) {
-    if (header.unpack_size > MaxSevenZipHeader) return header_too_big;
-    // Another coder (an encrypted header): its size is held, and libarchive reads the rest.
-    if (header.lzma_properties.empty()) return std::nullopt;
-    bytes = UnpackedSevenZipHeader(source, header);
-    if (bytes.empty()) return std::nullopt;
-    header = ReadSevenZipHeader(bytes.data(), bytes.size());
-  }
-  if (header.kind != SevenZipHeader::Kind::Plain) {
-    return archive_named + " ist beschädigt: sein Inhaltsverzeichnis ist nicht lesbar.";
-  }
-  if (header.files > MemoryTree::MaxEntries) {
-    return too_big + "mehr als " + std::to_string(MemoryTree::MaxEntries) + " Einträge.";
-  }
-  return std::nullopt;
 }
 
 // A cabinet with data blocks libarchive cannot be made to pass over: listed from its own file
