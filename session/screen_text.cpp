@@ -70,6 +70,15 @@ bool IsUtf8Name(std::string_view charset) { return charset == "UTF-8" || charset
 // Converts with iconv, one converter a direction and charset, opened once and kept.
 class Converters {
  public:
+  Converters() = default;
+  Converters(const Converters&) = delete;
+  Converters& operator=(const Converters&) = delete;
+  ~Converters() {
+    for (const auto& [names, converter] : open_) {
+      if (converter != reinterpret_cast<iconv_t>(-1)) ::iconv_close(converter);
+    }
+  }
+
   // `text` from `from` into `to`; nothing where a byte cannot be converted.
   std::optional<std::string> Convert(std::string_view text, const std::string& to, const std::string& from) {
     const std::lock_guard<std::mutex> hold(mutex_);
