@@ -383,6 +383,13 @@ TEST(ArchiveReaderTest, DamageIsNamedAndNeverPassedOverSilently) {
   EXPECT_EQ(MessageOf(ReadLibarchive(SourceOf(first_damaged), "HEFT.TAR")).rfind("Das Archiv HEFT.TAR ist beschädigt", 0),
             0u);
 
+  // An ISO whose subdirectory's records are garbage: the message names no "." as the last entry.
+  std::string iso = IsoImage(KleinFiles());
+  iso.replace(21 * 2048, 256, std::string(256, '\x7F'));
+  const std::string iso_message = MessageOf(ReadLibarchive(SourceOf(iso), "HEFT.ISO"));
+  EXPECT_TRUE(iso_message == "(tree)" || iso_message.rfind("Das Archiv HEFT.ISO ist beschädigt: ", 0) == 0) << iso_message;
+  EXPECT_EQ(iso_message.find("nach . "), std::string::npos) << iso_message;
+
   for (std::size_t size : {512, 1024, 64 << 10}) {
     SCOPED_TRACE(size);
     EXPECT_EQ(MessageOf(ReadLibarchive(SourceOf(std::string(size, '\0')), "LEER.IMG")),
