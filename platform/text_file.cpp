@@ -32,7 +32,8 @@ constexpr char CtrlZ = 26;
 // kept, so that the lines after a short one are found without looking again.
 const char* TextFile::FindLineEnd(const char* start, const char* stop, bool line_feeds) {
 #if defined(__SSE2__)
-  if (start >= ends_start_ && start < ends_start_ + 64) {
+  // Before the first look there is nothing kept (and no pointer to count from).
+  if (ends_start_ != nullptr && start >= ends_start_ && start - ends_start_ < 64) {
     const std::uint64_t later = ends_ >> (start - ends_start_);
     if (later != 0) return start + std::countr_zero(later);
     if (ends_reach_stop_) return nullptr;
