@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "program/core/look.h"
+#include "host/terminal/ascii_spelling.h"
 #include "host/terminal/terminal_modes.h"
 #include "host/terminal/terminal_signals.h"
 #include "host/terminal/viewport.h"
@@ -300,6 +301,7 @@ void TerminalHost::Present(const Machine& machine) {
   if (shown_ && now == shown_stamp_ && window_first_ == shown_first_ && pointer == shown_pointer_) return;
   ScreenFrame frame = CaptureFrame(machine, columns_, rows_, pointer);
   if (fit == TerminalFit::Window) frame = WindowFrame(frame, window_first_, rows_);
+  if (!caps_.utf8 && caps_.charset.empty()) SpellOutForAscii(frame);  // "fuer", as the exit line has it
   Write(EncodeFrame(shown_ ? &*shown_ : nullptr, frame, caps_, encoder_state_));
   shown_ = frame;
   shown_stamp_ = now;

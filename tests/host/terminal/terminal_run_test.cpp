@@ -977,7 +977,8 @@ TEST(TerminalRunTest, ColoursAndCharactersFollowTheEnvironment) {
       {{"TERM=screen", "LANG=C.UTF-8"}, {}, {"\x1b[44m", "1;37;46m"}, {"38;5;"}, false, true},
       // No colours in terminfo (TERM=vt100): the selection in reverse video.
       {{"TERM=vt100", "LANG=C.UTF-8"}, {}, {"\x1b[7m"}, {"38;", "48;"}},
-      {{"TERM=xterm-256color", "LANG=de_DE.ISO-8859-1"}, {}, {"Vorwort"}, {}, true},
+      // No such locale here: ASCII, the screen spelling umlauts as the exit line does.
+      {{"TERM=xterm-256color", "LANG=de_DE.ISO-8859-1"}, {}, {"Vorwort", "Diskmagazin fuer Tueftler"}, {"Diskmagazin fur"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.environment));
