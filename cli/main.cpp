@@ -26,6 +26,7 @@
 #include "host/terminal/terminal_host.h"
 #include "cli/window_launcher.h"
 #include "platform/program_end.h"
+#include "volume/directory_volume.h"
 #include "volume/issue/open_issue.h"
 
 namespace magazin {
@@ -37,12 +38,13 @@ namespace {
 int RunExports(const Options& options, const std::string& argv0) {
   const std::vector<std::string> contents_names = ContentsFileNames(argv0);
   // As for a headless run: an output onto the issue is refused before anything is read.
-  const std::string refusal = RefuseOutputs(RequestedOutputs(options), options.issue_directory, contents_names);
+  std::shared_ptr<DirectoryVolume> walked;
+  const std::string refusal = RefuseOutputs(RequestedOutputs(options), options.issue_directory, contents_names, &walked);
   if (!refusal.empty()) {
     std::cerr << LocaleText("magazin: " + refusal + "\n");
     return ExitUsage;
   }
-  auto opened = OpenIssuePath(options.issue_directory, contents_names);
+  auto opened = OpenIssuePath(options.issue_directory, contents_names, std::move(walked));
   if (auto* failure = std::get_if<IssuePathFailure>(&opened)) {
     std::cerr << LocaleText("magazin: " + failure->message + "\n");
     return ExitUsage;
@@ -136,13 +138,16 @@ int Run(const std::vector<std::string>& arguments, const std::string& argv0) {
   }
   // An output onto the issue, or two onto one file, is a wrong call too: nothing has run, nothing
   // is written.
-  const std::string refusal = RefuseOutputs(RequestedOutputs(options), options.issue_directory, ContentsFileNames(argv0));
+  // The directory the check listed is the one the run reads: a large issue is read once.
+  SessionCall headless_call = call;
+  const std::string refusal = RefuseOutputs(RequestedOutputs(options), options.issue_directory, ContentsFileNames(argv0),
+                                            &headless_call.listed_issue);
   if (!refusal.empty()) {
     std::cerr << LocaleText("magazin: " + refusal + "\n");
     return ExitUsage;
   }
   ScreenOutputs outputs{options.dump_file, options.text_file, options.screenshot_file};
-  return RunSession(call, [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
+  return RunSession(headless_call, [&]() -> std::variant<std::unique_ptr<SessionHost>, std::string> {
     return std::make_unique<HeadlessRun>(std::move(std::get<std::vector<InputEvent>>(events)), std::move(outputs));
   });
 }

@@ -303,7 +303,7 @@ std::string Named(const OutputRequest& output) { return "Die Ausgabe " + output.
 }  // namespace
 
 std::string RefuseOutputs(const std::vector<OutputRequest>& outputs, const std::string& issue_path,
-                          const std::vector<std::string>& contents_names) {
+                          const std::vector<std::string>& contents_names, std::shared_ptr<DirectoryVolume>* walked) {
   std::vector<std::pair<const OutputRequest*, Target>> targets;
   for (const OutputRequest& output : outputs) {
     if (output.path.empty()) continue;
@@ -319,9 +319,10 @@ std::string RefuseOutputs(const std::vector<OutputRequest>& outputs, const std::
   IssueTree tree;
   std::vector<VolumePath> names;
   if (directory) {
-    DirectoryVolume volume(issue_path);
-    tree = WalkIssue(volume);
-    names = NamesRead(volume, tree, contents_names);
+    auto volume = std::make_shared<DirectoryVolume>(issue_path);
+    tree = WalkIssue(*volume);
+    names = NamesRead(*volume, tree, contents_names);
+    if (walked != nullptr) *walked = std::move(volume);
   }
   constexpr const char* NotIntoTheIssue = "; magazin schreibt nicht ins Heft.";
   for (std::size_t i = 0; i < targets.size(); ++i) {

@@ -1,12 +1,15 @@
 // Where a headless run's outputs may not go: onto the issue, or onto each other.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "session/options.h"
 
 namespace magazin {
+
+class DirectoryVolume;
 
 // Before the run: the German message (without the program's name) refusing the first output
 // that would write the issue at `issue_path` or another output's file, or an empty text when
@@ -19,7 +22,10 @@ namespace magazin {
 // link leads out, inside or nowhere. An issue in an archive or disk image is never written
 // anyway; an output onto that file itself is refused too. "-" is standard output: refused as
 // the file the shell made it (> FILE, >> FILE), and when two outputs ask for it.
+// `walked`, when given, gets the issue directory's volume as the check listed it (nothing where
+// it did not), for the run to read on.
 std::string RefuseOutputs(const std::vector<OutputRequest>& outputs, const std::string& issue_path,
-                          const std::vector<std::string>& contents_names);
+                          const std::vector<std::string>& contents_names,
+                          std::shared_ptr<DirectoryVolume>* walked = nullptr);
 
 }  // namespace magazin

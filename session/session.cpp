@@ -127,15 +127,16 @@ int RunSession(const SessionCall& call, const HostOpener& open_host) {
     if (call.errors != nullptr) *call.errors += text;
   };
   const std::vector<std::string> contents_names = ContentsFileNames(call.argv0);
-  auto open_issue = [&](const std::string& path) -> std::optional<OpenedIssue> {
-    auto opened = OpenIssuePath(path, contents_names);
+  auto open_issue = [&](const std::string& path,
+                        std::shared_ptr<DirectoryVolume> listed = nullptr) -> std::optional<OpenedIssue> {
+    auto opened = OpenIssuePath(path, contents_names, std::move(listed));
     if (auto* failure = std::get_if<IssuePathFailure>(&opened)) {
       report("magazin: " + failure->message + "\n");
       return std::nullopt;
     }
     return std::get<OpenedIssue>(std::move(opened));
   };
-  std::optional<OpenedIssue> issue = open_issue(call.issue_path);
+  std::optional<OpenedIssue> issue = open_issue(call.issue_path, call.listed_issue);
   if (!issue) return ExitUsage;
   auto opened = open_host();
   if (auto* failure = std::get_if<std::string>(&opened)) {

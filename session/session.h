@@ -13,6 +13,7 @@
 
 namespace magazin {
 
+class DirectoryVolume;
 class PlaceStore;
 
 // A host as the session drives it: the machine's input hook, and what it does once the run is over.
@@ -47,6 +48,8 @@ struct SessionCall {
   // starts where it was left, and a run that ends as the reader leaves (status 0) keeps where it
   // was left. Without, nothing is read or written.
   PlaceStore* places = nullptr;
+  // The issue directory as the check of the outputs listed it, read on instead of read again.
+  std::shared_ptr<DirectoryVolume> listed_issue = nullptr;
 };
 
 // The whole run: the issue's path opened (a directory, archive or disk image), the host opened,

@@ -157,10 +157,11 @@ std::optional<std::pair<std::string, std::string>> SplitAtFile(const std::string
 }  // namespace
 
 std::variant<OpenedIssue, IssuePathFailure> OpenIssuePath(const std::string& path,
-                                                          const std::vector<std::string>& contents_names) {
+                                                          const std::vector<std::string>& contents_names,
+                                                          std::shared_ptr<DirectoryVolume> listed) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    auto volume = std::make_shared<DirectoryVolume>(path);
+    auto volume = listed != nullptr && listed->Root() == path ? std::move(listed) : std::make_shared<DirectoryVolume>(path);
     if (!HoldsContents(*volume, {}, contents_names)) {
       // A single folder holding an issue leaves the directory as it is: the program misses its
       // contents file there, and the reader says where it looked.

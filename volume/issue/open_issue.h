@@ -12,6 +12,8 @@
 
 namespace magazin {
 
+class DirectoryVolume;
+
 struct OpenedIssue {
   std::shared_ptr<Volume> volume;  // the directory, or the archive or image the issue is in
   VolumePath issue_directory;      // the issue inside `volume` (on a shelf, the shelf)
@@ -34,8 +36,11 @@ struct IssuePathFailure {
 // its contents file as on disk. A directory on disk is the issue as it is.
 // Where no issue is named but several lie below (in an archive at any depth, on disk in the
 // directory's own folders), the path opens as a shelf of them (see ListShelf).
+// `listed`, when given, is a volume on the directory `path` that has already been listed (by the
+// check of the outputs): the directory opens on it, and what it read is not read again.
 std::variant<OpenedIssue, IssuePathFailure> OpenIssuePath(const std::string& path,
-                                                          const std::vector<std::string>& contents_names);
+                                                          const std::vector<std::string>& contents_names,
+                                                          std::shared_ptr<DirectoryVolume> listed = nullptr);
 
 // Issue `index` of a shelf, as its own path would open it: a folder on disk as a directory of
 // its own, one in an archive as PATH/INNER.
