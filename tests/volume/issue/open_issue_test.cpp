@@ -10,6 +10,7 @@
 
 #include "fake_machine.h"
 #include "platform/dos_names.h"
+#include "volume/directory_volume.h"
 #include "volume/formats/checksums.h"
 #include "tests/volume/tree_reading.h"
 #include "volume/memory_tree.h"
@@ -78,6 +79,24 @@ TEST_F(OpenIssueTest, ADirectoryIsTheIssueAsItIs) {
             "(status 2) " + Klein +
                 "/EINS.TXT ist weder ein Heftverzeichnis noch ein Archiv oder Diskettenabbild, das "
                 "magazin lesen kann.");
+}
+
+// A directory listed before (by the check of the outputs) opens on that listing, not on a second
+// read; one listed for another path is no listing of this one.
+TEST_F(OpenIssueTest, ADirectoryListedBeforeOpensOnThatListingAndOnlyForItsOwnPath) {
+  const std::string heft = work.Write("heft/MAGAZIN.INI", "Heft\r\n").parent_path().string();
+  const std::string other = work.Write("anderes/MAGAZIN.INI", "Anderes\r\n").parent_path().string();
+  work.Write("anderes/B.TXT", "");
+  auto listed = std::make_shared<DirectoryVolume>(heft);
+  ASSERT_NE(listed->List({}), nullptr);
+  work.Write("heft/SPAETER.TXT", "");
+
+  auto opened = OpenIssuePath(heft, ContentsNames, listed);
+  ASSERT_TRUE(std::holds_alternative<OpenedIssue>(opened));
+  EXPECT_EQ(Shown(std::get<OpenedIssue>(opened)), heft + ": MAGAZIN.INI ");
+  auto elsewhere = OpenIssuePath(other, ContentsNames, listed);
+  ASSERT_TRUE(std::holds_alternative<OpenedIssue>(elsewhere));
+  EXPECT_EQ(Shown(std::get<OpenedIssue>(elsewhere)), other + ": B.TXT MAGAZIN.INI ");
 }
 
 TEST_F(OpenIssueTest, AnArchiveIsKnownByItsContentAndItsIssueFoundAtAnyDepth) {
