@@ -73,6 +73,10 @@ void OnEnding(int signal_number) {
         break;
       }
     }
+    // What the terminal sent the reader and it did not read (the answer to its question, keys)
+    // is dropped first: under the modes put back it would be echoed after the restore and read
+    // by the shell as typed.
+    ::tcflush(armed_fd, TCIFLUSH);
     // TCSANOW: the bytes above were taken as they were written; waiting for the terminal to have
     // sent them is waiting on the terminal.
     ::tcsetattr(armed_fd, TCSANOW, &armed_termios);

@@ -177,6 +177,19 @@ class PtyRun {
     ::ioctl(master_, TIOCSWINSZ, &size);
   }
 
+  // The bytes the terminal sent that wait in its input queue, read by nobody yet.
+  int Unread() const {
+    int count = 0;
+    ::ioctl(slave_, FIONREAD, &count);
+    return count;
+  }
+  // Whether the program has read all the terminal sent, what is still on its way to the queue
+  // too: a poll counts that as waiting.
+  bool AllRead() const {
+    pollfd waiting{slave_, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 0 && Unread() == 0;
+  }
+
   std::string ModesBefore() const { return Modes(modes_before_); }
   std::string ModesNow() const {
     termios now{};
@@ -688,6 +701,18 @@ TEST(TerminalRunTest, EveryWayOutLeavesTheTerminalAsItWas) {
        },
        ExitRunTimeError, "Error 53 at pgm-ctr: "},
   };
+  // Keys the reader never took, stopped while they came: the shell does not get them as typed.
+  cases.push_back({"SIGTERM with keys unread",
+                   [](PtyRun& run, auto&) {
+                     ASSERT_TRUE(run.WaitUntil([&] { return run.AllRead(); })) << run.Unread();
+                     run.Signal(SIGSTOP);
+                     ASSERT_TRUE(run.Stopped());
+                     run.Send("abc");
+                     ASSERT_TRUE(run.WaitUntil([&] { return run.Unread() == 3; })) << run.Unread();
+                     run.Signal(SIGTERM);
+                     run.Signal(SIGCONT);
+                   },
+                   128 + SIGTERM, ""});
   // Each signal sent while the terminal is still there, SIGHUP too: it dies of it, the terminal
   // put back first.
   for (int signal_number : EndingSignals()) {
@@ -704,6 +729,7 @@ TEST(TerminalRunTest, EveryWayOutLeavesTheTerminalAsItWas) {
     c.act(run, issue.Path());
     EXPECT_EQ(run.Exit(), c.status);
     EXPECT_EQ(run.ModesNow(), run.ModesBefore());
+    EXPECT_EQ(run.Unread(), 0);
     std::size_t restored = run.output.rfind(restore);
     ASSERT_NE(restored, std::string::npos);
     EXPECT_GT(restored, run.output.rfind(SetUpStart()));
