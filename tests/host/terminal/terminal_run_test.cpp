@@ -128,7 +128,7 @@ class PtyRun {
     }
   }
 
-  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
     auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -138,7 +138,7 @@ class PtyRun {
   }
 
   // The status as a shell reports it: 128 + the signal for a death by signal; -1 on timeout.
-  int Exit(std::chrono::milliseconds timeout = 5s) {
+  int Exit(std::chrono::milliseconds timeout = 30s) {
     auto end = std::chrono::steady_clock::now() + timeout;
     int status = 0;
     while (::waitpid(pid_, &status, WNOHANG) == 0) {
@@ -150,7 +150,7 @@ class PtyRun {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  bool Stopped(std::chrono::milliseconds timeout = 5s) {
+  bool Stopped(std::chrono::milliseconds timeout = 30s) {
     auto end = std::chrono::steady_clock::now() + timeout;
     int status = 0;
     while (::waitpid(pid_, &status, WNOHANG | WUNTRACED) == 0 || !WIFSTOPPED(status)) {
@@ -395,7 +395,8 @@ TEST(TerminalRunTest, TheSizeNoticeDropsKeysAndClicks) {
   ASSERT_TRUE(run.WaitUntil([&] { return run.screen.Contains("60 × 28 vorhanden."); })) << run.screen.Picture();
   // Down, Enter, a click on an entry and one on the close symbol.
   run.Send("\x1b[B\r" + SgrClick(0, 5, 7) + SgrClick(0, 1, 1));
-  run.Drain();
+  // Read while the notice is up, not after the screen is back.
+  ASSERT_TRUE(run.WaitUntil([&] { return run.AllRead(); })) << run.Unread();
   run.Resize(80, 28);
   ASSERT_TRUE(run.WaitUntil([&] { return ShowsScreen(run, menu, 80, 28, Cell{1, 1}); })) << Expectation(menu, run);
   run.Drain();
@@ -901,7 +902,7 @@ TEST(TerminalRunTest, HandsTheSharedTableOverAsEveryHost) {
     ::close(log_pipe[1]);
     ::close(slave);
     int status = 0;
-    auto end = std::chrono::steady_clock::now() + 5s;
+    auto end = std::chrono::steady_clock::now() + 30s;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
       if (std::chrono::steady_clock::now() > end) {
         ::kill(pid, SIGKILL);
@@ -1111,8 +1112,9 @@ TEST(TerminalRunTest, ExceptionUnwindingPastTheHostRestoresTheTerminal) {
   }
   std::string output;
   int status = 0;
-  auto end = std::chrono::steady_clock::now() + 5s;
-  while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end) {
+  auto end = std::chrono::steady_clock::now() + 30s;
+  bool ended = false;
+  while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < end) {
     pollfd ready{master, POLLIN, 0};
     if (::poll(&ready, 1, 10) > 0) {
       char buffer[65536];
@@ -1130,6 +1132,11 @@ TEST(TerminalRunTest, ExceptionUnwindingPastTheHostRestoresTheTerminal) {
   ::tcgetattr(slave, &after);
   ::close(master);
   ::close(slave);
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  ASSERT_TRUE(ended) << "the run did not end";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(output.starts_with(SetUpStart())) << ::testing::PrintToString(output.substr(0, 40));

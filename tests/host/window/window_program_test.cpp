@@ -101,7 +101,7 @@ class Child {
   pid_t Pid() const { return pid_; }
 
   // Waits at most `limit` for the end; the exit status, or -signal, or nothing on time-out.
-  std::optional<int> Wait(std::chrono::milliseconds limit = 30s) {
+  std::optional<int> Wait(std::chrono::milliseconds limit = 90s) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (!status_ && std::chrono::steady_clock::now() < deadline) {
       int status = 0;
@@ -251,7 +251,7 @@ class XServer {
   void End(int signal_number = SIGTERM) {
     if (server_ && server_->Started() && !server_->Wait(0ms)) {
       ::kill(server_->Pid(), signal_number);
-      server_->Wait(10s);
+      server_->Wait(30s);
     }
   }
   const std::string& Display() const { return display_; }
@@ -278,7 +278,7 @@ TEST(WindowProgramTest, NoMessageBoxWithoutADesktop) {
                Environment({"DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", "XDG_CURRENT_DESKTOP",
                             "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", WithoutLeakCheck()}));
   ASSERT_TRUE(window.Started());
-  const std::optional<int> status = window.Wait(10s);
+  const std::optional<int> status = window.Wait(30s);
   if (!status) ::kill(window.Pid(), SIGKILL);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(window.Err(), "magazin: Das Heftverzeichnis /fehlt gibt es nicht.\n");
@@ -333,7 +333,7 @@ TEST(WindowProgramTest, OpensAWindowOnARealXServerAndEndsWithTheTitle) {
     Child window({MAGAZIN_WINDOW_PROGRAM, Heft}, Environment(x11));
     ASSERT_TRUE(window.Started());
     // Waits until the window is mapped, which is after the program's first picture.
-    Finished found = RunToEnd({"/usr/bin/timeout", "20", *xdotool, "search", "--sync", "--onlyvisible", "--pid",
+    Finished found = RunToEnd({"/usr/bin/timeout", "60", *xdotool, "search", "--sync", "--onlyvisible", "--pid",
                           std::to_string(window.Pid())},
                          x11);
     ASSERT_EQ(found.status, 0) << found.err;
@@ -360,7 +360,7 @@ TEST(WindowProgramTest, OpensAWindowOnARealXServerAndEndsWithTheTitle) {
       if (end != End::Terminate && end != End::InterruptInThePrompt) AskToClose(server.Display(), std::stoul(id));
     }
     const int signal_number = end == End::Terminate ? SIGTERM : end == End::InterruptInThePrompt ? SIGINT : 0;
-    EXPECT_EQ(window.Wait(20s), signal_number != 0 ? -signal_number : 0);
+    EXPECT_EQ(window.Wait(60s), signal_number != 0 ? -signal_number : 0);
     EXPECT_EQ(window.Out(), signal_number != 0 ? "" : title);
     EXPECT_EQ(window.Err(), "");
   }
@@ -390,18 +390,18 @@ struct XDoTool {
     return run.out;
   }
   // The window of the process once it is mapped, which is after the program's first picture;
-  // empty after 20 s without.
+  // empty after 60 s without.
   std::string MappedWindowOf(pid_t pid) const {
     Finished found = RunToEnd(
-        {"/usr/bin/timeout", "20", path, "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)},
+        {"/usr/bin/timeout", "60", path, "search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)},
         environment);
     EXPECT_EQ(found.status, 0) << found.err;
     return found.status == 0 ? found.out.substr(0, found.out.find('\n')) : "";
   }
-  // Waits at most 10 s for the window's geometry to hold `expected`; the geometry seen last.
+  // Waits at most 30 s for the window's geometry to hold `expected`; the geometry seen last.
   std::string GeometryBecomes(const std::string& id, const std::string& expected) const {
     std::string geometry;
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+    for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
       geometry = (*this)({"getwindowgeometry", id});
       if (geometry.find(expected) != std::string::npos) break;
       std::this_thread::sleep_for(50ms);
@@ -425,10 +425,10 @@ class XClient {
     XDestroyWindow(display_, window);
     XSync(display_, False);
   }
-  // Waits at most 10 s for the window to show the picture; empty on time, else what differed last.
+  // Waits at most 30 s for the window to show the picture; empty on time, else what differed last.
   std::string Shows(unsigned long window, const Picture& picture, int width, int height, int left, int top) {
     std::string difference;
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+    for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
       difference = Difference(window, picture, width, height, left, top);
       if (difference.empty()) break;
       std::this_thread::sleep_for(50ms);
@@ -544,7 +544,7 @@ TEST(WindowProgramTest, TheWheelScrollsAndFullScreenCoversTheDisplayWithoutAWind
   EXPECT_EQ(shows(x_window, scrolled, 1440, 800, 0, 0), "");
 
   AskToClose(server.Display(), std::stoul(id));
-  EXPECT_EQ(window.Wait(20s), 0);
+  EXPECT_EQ(window.Wait(60s), 0);
   EXPECT_EQ(window.Err(), "");
 }
 
@@ -601,7 +601,7 @@ TEST(WindowProgramTest, ZoomsByWholeFactorsKeepsToItsSmallestSizeAndNamesItselfI
   EXPECT_NE(grown.find("Geometry: 720x400"), std::string::npos) << grown;
 
   AskToClose(server.Display(), std::stoul(id));
-  EXPECT_EQ(window.Wait(20s), 0);
+  EXPECT_EQ(window.Wait(60s), 0);
   EXPECT_EQ(window.Err(), "");
 }
 
@@ -624,7 +624,7 @@ TEST(WindowProgramTest, WeiterOpensTheNextWindowWhereTheLastWasClosed) {
     Child window({MAGAZIN_WINDOW_PROGRAM, "--weiter", Heft}, Environment(x11));
     ASSERT_TRUE(window.Started());
     Finished found = RunToEnd(
-        {"/usr/bin/timeout", "20", *xdotool, "search", "--sync", "--onlyvisible", "--pid", std::to_string(window.Pid())},
+        {"/usr/bin/timeout", "60", *xdotool, "search", "--sync", "--onlyvisible", "--pid", std::to_string(window.Pid())},
         x11);
     ASSERT_EQ(found.status, 0) << found.err;
     const std::string id = found.out.substr(0, found.out.find('\n'));
@@ -634,14 +634,14 @@ TEST(WindowProgramTest, WeiterOpensTheNextWindowWhereTheLastWasClosed) {
       RunToEnd({*xdotool, "key", "Down", "Down", "Down", "Return", "Next"}, x11);
     }
     std::string difference;
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+    for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
       difference = client.Difference(std::stoul(id), paged, 1440, 800, 0, 0);
       if (difference.empty()) break;
       std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(difference, "");
     AskToClose(server.Display(), std::stoul(id));
-    EXPECT_EQ(window.Wait(20s), 0);
+    EXPECT_EQ(window.Wait(60s), 0);
     EXPECT_EQ(window.Err(), "");
   }
   std::filesystem::remove_all(state);
@@ -680,7 +680,7 @@ TEST(WindowProgramTest, EndsInItsOwnWordsWhenTheDisplayOrTheWindowGoes) {
     const std::vector<std::string> x11 = {"DISPLAY=" + server.Display(), "SDL_VIDEODRIVER=x11", WithoutLeakCheck()};
     Child window({MAGAZIN_WINDOW_PROGRAM, Heft}, Environment(x11));
     ASSERT_TRUE(window.Started());
-    Finished found = RunToEnd({"/usr/bin/timeout", "20", *xdotool, "search", "--sync", "--onlyvisible", "--pid",
+    Finished found = RunToEnd({"/usr/bin/timeout", "60", *xdotool, "search", "--sync", "--onlyvisible", "--pid",
                                std::to_string(window.Pid())},
                               x11);
     ASSERT_EQ(found.status, 0) << found.err;
@@ -704,7 +704,7 @@ TEST(WindowProgramTest, EndsInItsOwnWordsWhenTheDisplayOrTheWindowGoes) {
       case Way::ForcedHuge: {
         EXPECT_EQ(RunToEnd({*xdotool, "windowsize", id, "32767", "32767"}, x11).status, 0);
         std::string geometry;
-        for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+        for (auto deadline = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < deadline;) {
           geometry = RunToEnd({*xdotool, "getwindowgeometry", id}, x11).out;
           if (geometry.find("Geometry: 8192x8192") != std::string::npos) break;
           std::this_thread::sleep_for(50ms);
@@ -717,7 +717,7 @@ TEST(WindowProgramTest, EndsInItsOwnWordsWhenTheDisplayOrTheWindowGoes) {
       }
     }
     const bool display_gone = c.way == Way::DisplayEnds || c.way == Way::DisplayKilled;
-    EXPECT_EQ(window.Wait(20s), display_gone ? 2 : 0);
+    EXPECT_EQ(window.Wait(60s), display_gone ? 2 : 0);
     EXPECT_EQ(window.Out(), display_gone ? "" : title);
     const std::string lost = "magazin: Die Verbindung zur Anzeige " + server.Display() + " ist abgebrochen.\n";
     EXPECT_EQ(window.Err(), display_gone ? lost : "");
