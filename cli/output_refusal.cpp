@@ -78,9 +78,24 @@ struct IssueTree {
   std::multimap<FileKey, VolumePath> directories;
   // The names of each directory's regular files.
   std::map<VolumePath, std::vector<std::string>> files_in;
-  // Inode numbers from the read, each with its file's path on the host, sorted by number.
-  std::vector<std::pair<std::uint64_t, std::string>> numbered;
+  // The directories walked, from the root; kept here so that `numbered` can point at them.
+  std::string root;
+  std::deque<VolumePath> walked;
+  // Inode numbers from the read, each with its file's directory and its name in the volume's
+  // listing (which outlives the tree).
+  struct Numbered {
+    std::uint64_t inode;
+    const VolumePath* directory;
+    const std::string* name;
+  };
+  std::vector<Numbered> numbered;
 };
+
+std::string HostPath(const std::string& root, const VolumePath& path) {
+  std::string host = root;
+  for (const std::string& part : path) host += "/" + part;
+  return host;
+}
 
 std::optional<FileKey> KeyOf(const std::string& path) {
   struct stat info {};
@@ -90,9 +105,8 @@ std::optional<FileKey> KeyOf(const std::string& path) {
 
 bool InIssue(const IssueTree& tree, const FileKey& key) {
   if (tree.files.contains(key)) return true;
-  auto at = std::lower_bound(tree.numbered.begin(), tree.numbered.end(), std::pair{std::uint64_t{key.second}, std::string()});
-  for (; at != tree.numbered.end() && at->first == key.second; ++at) {
-    if (KeyOf(at->second) == key) return true;
+  for (const IssueTree::Numbered& file : tree.numbered) {
+    if (file.inode == key.second && KeyOf(HostPath(tree.root, *file.directory) + "/" + *file.name) == key) return true;
   }
   return false;
 }
@@ -100,6 +114,7 @@ bool InIssue(const IssueTree& tree, const FileKey& key) {
 IssueTree WalkIssue(DirectoryVolume& volume) {
   IssueTree tree;
   const std::string& root = volume.Root();
+  tree.root = root;
   const std::optional<FileKey> root_key = KeyOf(root);
   if (!root_key) return tree;
   tree.files.insert(*root_key);
@@ -107,26 +122,26 @@ IssueTree WalkIssue(DirectoryVolume& volume) {
   std::vector<VolumePath> pending{{}};
   std::size_t walked = 0;
   while (!pending.empty() && walked < MaxWalked) {
-    const VolumePath directory = std::move(pending.back());
+    tree.walked.push_back(std::move(pending.back()));
     pending.pop_back();
+    const VolumePath& directory = tree.walked.back();
     const std::vector<VolumeEntry>* entries = volume.List(directory);
     if (entries == nullptr) continue;
+    std::vector<std::string>& files = tree.files_in[directory];
     for (const VolumeEntry& entry : *entries) {
       if (entry.kind == EntryKind::Other || ++walked > MaxWalked) continue;
-      VolumePath path = directory;
-      path.push_back(entry.name);
-      std::string host = root;
-      for (const std::string& part : path) host += "/" + part;
       if (entry.kind == EntryKind::File && entry.inode != 0) {
-        tree.numbered.emplace_back(entry.inode, std::move(host));
-        tree.files_in[directory].push_back(entry.name);
+        tree.numbered.push_back({entry.inode, &directory, &entry.name});
+        files.push_back(entry.name);
         continue;
       }
-      const std::optional<FileKey> key = KeyOf(host);
+      VolumePath path = directory;
+      path.push_back(entry.name);
+      const std::optional<FileKey> key = KeyOf(HostPath(root, path));
       if (!key) continue;
       const bool seen = !tree.files.insert(*key).second;
       if (entry.kind == EntryKind::File) {
-        tree.files_in[directory].push_back(entry.name);
+        files.push_back(entry.name);
         continue;
       }
       tree.directories.emplace(*key, path);
@@ -135,7 +150,6 @@ IssueTree WalkIssue(DirectoryVolume& volume) {
       if (!seen) pending.push_back(std::move(path));
     }
   }
-  std::sort(tree.numbered.begin(), tree.numbered.end());
   return tree;
 }
 
@@ -316,13 +330,14 @@ std::string RefuseOutputs(const std::vector<OutputRequest>& outputs, const std::
   struct stat info {};
   const bool directory = files && ::stat(issue_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   const std::optional<FileKey> archive = directory || !files ? std::nullopt : ArchiveOf(issue_path);
+  std::shared_ptr<DirectoryVolume> volume;  // outlives the tree, which points into its listings
   IssueTree tree;
   std::vector<VolumePath> names;
   if (directory) {
-    auto volume = std::make_shared<DirectoryVolume>(issue_path);
+    volume = std::make_shared<DirectoryVolume>(issue_path);
     tree = WalkIssue(*volume);
     names = NamesRead(*volume, tree, contents_names);
-    if (walked != nullptr) *walked = std::move(volume);
+    if (walked != nullptr) *walked = volume;
   }
   constexpr const char* NotIntoTheIssue = "; magazin schreibt nicht ins Heft.";
   for (std::size_t i = 0; i < targets.size(); ++i) {
