@@ -33,6 +33,17 @@ struct Watched {
 
 Watched watched;
 
+// Whether the display is still there once the watched connection broke: another client may have
+// closed this connection alone (xkill does), and then a new connection to the display opens.
+DisplayLoss Settle() {
+  if (watched.settled == DisplayLoss::Nothing) {
+    Display* probe = XOpenDisplay(watched.display_name.c_str());
+    watched.settled = probe != nullptr ? DisplayLoss::Window : DisplayLoss::Display;
+    if (probe != nullptr) XCloseDisplay(probe);
+  }
+  return watched.settled;
+}
+
 // Errors of single requests (a window already destroyed, say) are no reason to end; Xlib's own
 // handler would print them and exit.
 int NoteError(Display*, XErrorEvent* error) {
@@ -59,6 +70,11 @@ int NoteBrokenConnection(Display* display) {
   if (display != watched.display) EndInOwnWords();
   const bool first = !watched.connection_broken;
   watched.connection_broken = true;
+  // Waking SDL's wait goes over another of its connections to the same display. Where the
+  // display itself went away, that one is dead too, and Xlib would end the process on it with
+  // its own status 1: so whether the display is still there is asked here, at once, and a display
+  // that is gone ends the reader in its own words, as the host would.
+  if (first && Settle() == DisplayLoss::Display) EndInOwnWords();
   if (first && watched.wake_event != 0) {
     SDL_Event event{};
     event.type = watched.wake_event;
@@ -113,14 +129,7 @@ void NoteDisplayEvent(const SDL_Event& event) {
 
 DisplayLoss Lost() {
   if (!watched.active) return DisplayLoss::Nothing;
-  if (watched.connection_broken && watched.settled == DisplayLoss::Nothing) {
-    // Another client may have closed this connection alone (xkill does): the display is still
-    // there when a new connection to it opens.
-    Display* probe = XOpenDisplay(watched.display_name.c_str());
-    watched.settled = probe != nullptr ? DisplayLoss::Window : DisplayLoss::Display;
-    if (probe != nullptr) XCloseDisplay(probe);
-  }
-  if (watched.settled != DisplayLoss::Nothing) return watched.settled;
+  if (watched.connection_broken) return Settle();
   return watched.window_destroyed ? DisplayLoss::Window : DisplayLoss::Nothing;
 }
 
