@@ -201,7 +201,7 @@ void PlaceBook::KeepShelfIssue(const std::string& shelf_key, const std::string& 
 
 StateFilePlaces::StateFilePlaces(const std::vector<std::string>& environment) {
   std::string base = Variable(environment, "XDG_STATE_HOME");
-  // A relative XDG_STATE_HOME is to be ignored, as the base directory specification says.
+  // A relative XDG_STATE_HOME counts as unset: state goes under the home folder then.
   if (base.empty() || base.front() != '/') {
     const std::string home = Variable(environment, "HOME");
     if (home.empty() || home.front() != '/') return;
