@@ -10,6 +10,7 @@ export const Root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '
 // The page as scripts/build-web makes it, or one built elsewhere.
 export const WebDir = process.env.MAGAZIN_WEB_DIR || path.join(Root, 'build-web');
 export const ChromiumPath = process.env.MAGAZIN_CHROMIUM || '/usr/bin/chromium';
+export const FirefoxPath = process.env.MAGAZIN_FIREFOX || '/usr/bin/firefox-esr';
 
 // The page's files by what the browser needs to hear: WebAssembly compiles while it streams only
 // when it comes as application/wasm.
@@ -81,6 +82,12 @@ export function launchChromium(driver) {
     args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
       '--disable-sync'],
   });
+}
+
+// Firefox as Debian ships it, driven over WebDriver BiDi (playwright-core's `moz-` channels), so
+// that no browser build of playwright's own is needed.
+export function launchFirefox(driver) {
+  return driver.firefox.launch({ channel: 'moz-firefox', executablePath: FirefoxPath, headless: true });
 }
 
 // Resolves once the canvas has left `loading`: the reader waits for input, has ended or failed.
