@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <deque>
 #include <string_view>
+#include <utility>
 
 #include "volume/path_parts.h"
 
@@ -132,7 +135,7 @@ class HostFile final : public VolumeFile {
 
 // A name's first eight bytes as one number, so that ordering the numbers orders the names as far
 // as those bytes go: a name has no zero byte, so a shorter one comes first as it should.
-std::uint64_t NamePrefix(const std::string& name) {
+std::uint64_t NamePrefix(std::string_view name) {
   std::uint64_t prefix = 0;
   for (std::size_t i = 0; i < 8; ++i) {
     prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
@@ -140,23 +143,65 @@ std::uint64_t NamePrefix(const std::string& name) {
   return prefix;
 }
 
-// The entries in name order, bytewise. Sorted by their prefixes and positions, names compared
-// whole only where the prefixes meet: a directory of many thousand names is ordered in a few
-// milliseconds, not moved about entry by entry.
-std::vector<VolumeEntry> InNameOrder(std::vector<VolumeEntry> entries) {
-  struct Key {
+// A directory as read, before it is ordered: each name's bytes in one block, and per entry a
+// small record of where its name is, so that neither reading nor ordering moves a name about.
+struct ReadEntries {
+  struct Record {
     std::uint64_t prefix;
-    std::size_t position;
+    std::uint64_t inode;
+    std::uint32_t name_at;
+    std::uint32_t name_size;
+    EntryKind kind;
   };
-  std::vector<Key> keys(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) keys[i] = {NamePrefix(entries[i].name), i};
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return entries[a.position].name < entries[b.position].name;
-  });
+  std::string names;
+  std::vector<Record> records;
+
+  std::string_view Name(const Record& record) const { return {names.data() + record.name_at, record.name_size}; }
+};
+
+// The records ordered by their prefixes: byte by byte from the last of the eight, each pass
+// keeping the order of the one before, a pass skipped where every record has the same byte.
+// Records whose prefixes are equal keep the order they were read in.
+void SortByPrefix(std::vector<ReadEntries::Record>& records) {
+  std::vector<std::array<std::uint32_t, 256>> counts(8);
+  for (const ReadEntries::Record& record : records) {
+    for (std::size_t byte = 0; byte < 8; ++byte) ++counts[byte][record.prefix >> (8 * byte) & 0xff];
+  }
+  std::vector<ReadEntries::Record> moved(records.size());
+  for (std::size_t byte = 0; byte < 8; ++byte) {
+    std::array<std::uint32_t, 256>& count = counts[byte];
+    if (count[records.front().prefix >> (8 * byte) & 0xff] == records.size()) continue;
+    std::uint32_t at = 0;
+    for (std::uint32_t& slot : count) at += std::exchange(slot, at);
+    for (const ReadEntries::Record& record : records) moved[count[record.prefix >> (8 * byte) & 0xff]++] = record;
+    records.swap(moved);
+  }
+}
+
+// The entries in name order, bytewise. Ordered by their first eight bytes, which is all but a
+// few names in a large directory, and compared whole only where those meet: a directory of many
+// thousand names is ordered in a few milliseconds, and each name is copied once, into its entry.
+std::vector<VolumeEntry> InNameOrder(ReadEntries read) {
+  using Record = ReadEntries::Record;
+  std::vector<Record>& records = read.records;
+  auto by_name = [&](const Record& a, const Record& b) { return read.Name(a) < read.Name(b); };
+  // A small directory is sorted as it is: counting bytes would cost more than comparing.
+  constexpr std::size_t Counted = 256;
+  if (records.size() < Counted) {
+    std::sort(records.begin(), records.end(), [&](const Record& a, const Record& b) {
+      return a.prefix != b.prefix ? a.prefix < b.prefix : by_name(a, b);
+    });
+  } else {
+    SortByPrefix(records);
+    for (auto run = records.begin(); run != records.end();) {
+      const auto end = std::find_if(run, records.end(), [&](const Record& r) { return r.prefix != run->prefix; });
+      if (end - run > 1) std::sort(run, end, by_name);
+      run = end;
+    }
+  }
   std::vector<VolumeEntry> ordered;
-  ordered.reserve(entries.size());
-  for (const Key& key : keys) ordered.push_back(std::move(entries[key.position]));
+  ordered.reserve(records.size());
+  for (const Record& record : records) ordered.push_back({std::string(read.Name(record)), record.kind, record.inode});
   return ordered;
 }
 
@@ -304,25 +349,38 @@ const std::vector<VolumeEntry>* DirectoryVolume::List(const VolumePath& director
       if (fd >= 0) ::close(fd);
       return nullptr;
     }
-    std::vector<VolumeEntry> entries;
+    // The directory's size says about how much its read will hold (on most file systems a little
+    // more than its names): room for that is made at once, not grown name by name.
+    struct stat own {};
+    const bool known = ::fstat(fd, &own) == 0;
+    ReadEntries read;
+    if (known && own.st_size > 0) {
+      const auto size = static_cast<std::size_t>(own.st_size);
+      read.names.reserve(std::min<std::size_t>(size, std::size_t{1} << 24));
+      read.records.reserve(std::min<std::size_t>(size / 16, std::size_t{1} << 20));
+    }
     std::uint64_t dot_inode = 0;
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name = entry->d_name;
       if (name == ".") dot_inode = entry->d_ino;
       if (name == "." || name == "..") continue;
+      // Names are kept by 32-bit offsets: no directory a file system holds comes near it.
+      if (read.names.size() + name.size() > UINT32_MAX) break;
       unsigned char type = kinds_ == Kinds::Read ? entry->d_type : static_cast<unsigned char>(DT_UNKNOWN);
       const EntryKind kind = KindOf(directory, fd, entry->d_name, type);
       const bool direct = kind == EntryKind::File && type != DT_LNK;
-      entries.push_back({std::string(name), kind, direct ? std::uint64_t{entry->d_ino} : 0});
+      read.records.push_back({NamePrefix(name), direct ? std::uint64_t{entry->d_ino} : 0,
+                              static_cast<std::uint32_t>(read.names.size()), static_cast<std::uint32_t>(name.size()),
+                              kind});
+      read.names += name;
     }
     // Some file systems (FUSE ones among them) number the entries of a read otherwise than the
     // files: then no number from it is kept.
-    struct stat own {};
-    if (::fstat(fd, &own) != 0 || dot_inode != own.st_ino) {
-      for (VolumeEntry& entry : entries) entry.inode = 0;
+    if (!known || dot_inode != own.st_ino) {
+      for (ReadEntries::Record& record : read.records) record.inode = 0;
     }
     ::closedir(dir);
-    at->second = InNameOrder(std::move(entries));
+    at->second = InNameOrder(std::move(read));
   }
   return at->second ? &*at->second : nullptr;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -188,12 +189,31 @@ TEST_P(DirectoryVolumeLinksTest, DosFindsNothingOutsideThroughAnyName) {
 }
 
 // Bytewise name order, where names share their first eight bytes or one is the start of another,
-// and bytes above 127 come after every ASCII one.
+// and bytes above 127 come after every ASCII one: in a small directory, and in one large enough to
+// be ordered by counting bytes, with names that differ at every one of their first eight.
 TEST(DirectoryVolumeTest, ListsInBytewiseNameOrder) {
   TempDirectory dir;
-  const std::vector<std::string> names = {"ABCDEFGHI", "ABCDEFGH", "ABCDEFGG", "ABCDEFGHJ", "ABC", "AB",
-                                          "\xc3\xa4RGER", "\xff", "ZZZ", "a", "ABCDEFGH.TXT"};
+  std::vector<std::string> names = {"ABCDEFGHI", "ABCDEFGH", "ABCDEFGG", "ABCDEFGHJ", "ABC", "AB",
+                                    "\xc3\xa4RGER", "\xff", "ZZZ", "a", "ABCDEFGH.TXT"};
   for (const std::string& name : names) dir.Write(name, "");
+  TempDirectory large;
+  std::set<std::string> many;
+  const std::string letters = "AB.a~0\x7f\x80\xc3\xff";
+  std::uint32_t seed = 1;
+  while (many.size() < 600) {
+    std::string name = many.size() % 3 == 0 ? "ABCDEFG" : "";
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t length = 1 + (seed >> 16) % 11;
+    for (std::size_t i = 0; i < length; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      name += letters[(seed >> 16) % letters.size()];
+    }
+    if (name != "." && name != ".." && many.insert(name).second) large.Write(name, "");
+  }
+  DirectoryVolume large_volume(large.Path().string());
+  std::vector<std::string> large_listed;
+  for (const VolumeEntry& entry : *large_volume.List({})) large_listed.push_back(entry.name);
+  EXPECT_EQ(large_listed, std::vector<std::string>(many.begin(), many.end()));
   std::vector<std::string> sorted = names;
   std::sort(sorted.begin(), sorted.end());
   std::vector<std::string> listed;
