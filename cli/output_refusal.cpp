@@ -70,25 +70,17 @@ bool SameTarget(const Target& a, const Target& b) {
 // The issue directory as files, as DOS sees it: every regular file and directory in it, a link
 // inside followed to what it leads to (one that leads out is no part of the issue, as the volume
 // has it), and where each directory is from the root.
-// Regular files the directory read gave an inode number for are kept by it alone, not looked
-// at: an output's file is compared against them by number first, and looked at by path only
-// when the number meets one, so that a listing costs its read and not a look at every name.
+// Regular files the directory read gave an inode number for are not looked at: an output's file
+// is compared against the listings' numbers first, and looked at by path only where its number
+// meets one, so that a listing costs its read and not a look at every name. Where no output
+// exists yet, no file is looked at at all: only an existing one is compared with the issue's
+// files; a new one is compared by its directory and name.
 struct IssueTree {
-  std::set<FileKey> files;
-  std::multimap<FileKey, VolumePath> directories;
-  // The names of each directory's regular files.
-  std::map<VolumePath, std::vector<std::string>> files_in;
-  // The directories walked, from the root; kept here so that `numbered` can point at them.
   std::string root;
-  std::deque<VolumePath> walked;
-  // Inode numbers from the read, each with its file's directory and its name in the volume's
-  // listing (which outlives the tree).
-  struct Numbered {
-    std::uint64_t inode;
-    const VolumePath* directory;
-    const std::string* name;
-  };
-  std::vector<Numbered> numbered;
+  std::set<FileKey> files;  // the directories, and the files looked at
+  std::multimap<FileKey, VolumePath> directories;
+  // The listing of each directory walked, as the volume (which outlives the tree) holds it.
+  std::map<VolumePath, const std::vector<VolumeEntry>*> listed;
 };
 
 std::string HostPath(const std::string& root, const VolumePath& path) {
@@ -105,13 +97,18 @@ std::optional<FileKey> KeyOf(const std::string& path) {
 
 bool InIssue(const IssueTree& tree, const FileKey& key) {
   if (tree.files.contains(key)) return true;
-  for (const IssueTree::Numbered& file : tree.numbered) {
-    if (file.inode == key.second && KeyOf(HostPath(tree.root, *file.directory) + "/" + *file.name) == key) return true;
+  for (const auto& [directory, entries] : tree.listed) {
+    for (const VolumeEntry& entry : *entries) {
+      if (entry.inode != key.second || entry.kind != EntryKind::File) continue;
+      if (KeyOf(HostPath(tree.root, directory) + "/" + entry.name) == key) return true;
+    }
   }
   return false;
 }
 
-IssueTree WalkIssue(DirectoryVolume& volume) {
+// `files`: whether the files the read gives no number for are looked at too (links to files, and
+// every file on a file system whose read does not tell), as an existing output needs them.
+IssueTree WalkIssue(DirectoryVolume& volume, bool files) {
   IssueTree tree;
   const std::string& root = volume.Root();
   tree.root = root;
@@ -122,28 +119,20 @@ IssueTree WalkIssue(DirectoryVolume& volume) {
   std::vector<VolumePath> pending{{}};
   std::size_t walked = 0;
   while (!pending.empty() && walked < MaxWalked) {
-    tree.walked.push_back(std::move(pending.back()));
+    const VolumePath directory = std::move(pending.back());
     pending.pop_back();
-    const VolumePath& directory = tree.walked.back();
     const std::vector<VolumeEntry>* entries = volume.List(directory);
     if (entries == nullptr) continue;
-    std::vector<std::string>& files = tree.files_in[directory];
+    tree.listed.emplace(directory, entries);
     for (const VolumeEntry& entry : *entries) {
       if (entry.kind == EntryKind::Other || ++walked > MaxWalked) continue;
-      if (entry.kind == EntryKind::File && entry.inode != 0) {
-        tree.numbered.push_back({entry.inode, &directory, &entry.name});
-        files.push_back(entry.name);
-        continue;
-      }
+      if (entry.kind == EntryKind::File && (entry.inode != 0 || !files)) continue;
       VolumePath path = directory;
       path.push_back(entry.name);
       const std::optional<FileKey> key = KeyOf(HostPath(root, path));
       if (!key) continue;
       const bool seen = !tree.files.insert(*key).second;
-      if (entry.kind == EntryKind::File) {
-        files.push_back(entry.name);
-        continue;
-      }
+      if (entry.kind == EntryKind::File) continue;
       tree.directories.emplace(*key, path);
       // A directory met again through a link is not walked again, so a link to a directory
       // above it ends there.
@@ -263,11 +252,13 @@ std::vector<VolumePath> NamesRead(Volume& volume, const IssueTree& tree,
     return name;
   };
   std::vector<VolumePath> issues{{}};
-  for (const auto& [directory, files] : tree.files_in) {
+  for (const auto& [directory, entries] : tree.listed) {
     if (directory.empty()) continue;
-    for (const std::string& file : files) {
+    for (const VolumeEntry& entry : *entries) {
       bool contents = false;
-      for (const std::string& name : contents_names) contents = contents || MatchesDosPattern(name, file);
+      for (const std::string& name : contents_names) {
+        contents = contents || (entry.kind == EntryKind::File && MatchesDosPattern(name, entry.name));
+      }
       if (contents) {
         issues.push_back(directory);
         break;
@@ -275,13 +266,13 @@ std::vector<VolumePath> NamesRead(Volume& volume, const IssueTree& tree,
     }
   }
   for (const VolumePath& issue : issues) {
-    const auto files = tree.files_in.find(issue);
+    const auto listed = tree.listed.find(issue);
     for (const std::string& contents : contents_names) {
       names.push_back(under(issue, {contents}));
-      if (files == tree.files_in.end()) continue;
-      for (const std::string& file : files->second) {
-        if (!MatchesDosPattern(contents, file)) continue;
-        for (const VolumePath& entry : EntryNames(volume, under(issue, {file}))) names.push_back(under(issue, entry));
+      if (listed == tree.listed.end()) continue;
+      for (const VolumeEntry& entry : *listed->second) {
+        if (entry.kind != EntryKind::File || !MatchesDosPattern(contents, entry.name)) continue;
+        for (const VolumePath& read : EntryNames(volume, under(issue, {entry.name}))) names.push_back(under(issue, read));
       }
     }
     names.push_back(under(issue, {"FILE_ID.DIZ"}));
@@ -335,7 +326,12 @@ std::string RefuseOutputs(const std::vector<OutputRequest>& outputs, const std::
   std::vector<VolumePath> names;
   if (directory) {
     volume = std::make_shared<DirectoryVolume>(issue_path);
-    tree = WalkIssue(*volume);
+    // Only an output that exists already (standard output onto a file among them) is compared
+    // with the issue's files.
+    const bool existing = std::any_of(targets.begin(), targets.end(), [](const auto& target) {
+      return target.second.exists && (!target.second.standard || target.second.regular);
+    });
+    tree = WalkIssue(*volume, existing);
     names = NamesRead(*volume, tree, contents_names);
     if (walked != nullptr) *walked = volume;
   }

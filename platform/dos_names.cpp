@@ -13,7 +13,9 @@ namespace magazin {
 
 namespace {
 
-bool HasWildcardsIn(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcardsIn(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; });
+}
 
 // Matches one half (base or extension) of a name against one half of a pattern.
 bool MatchHalf(std::string_view pattern, std::string_view name) {
@@ -77,10 +79,11 @@ bool HasWildcards(std::string_view dos_name) { return HasWildcardsIn(dos_name); 
 bool MatchesDosPattern(std::string_view pattern, std::string_view host_name) {
   // Without wildcards a name is compared whole, however many full stops it holds.
   const bool wildcards = HasWildcardsIn(pattern);
-  for (const std::string& form : FormsOf(pattern)) {
-    if (wildcards ? MatchWildcards(form, host_name) : SameIgnoringCase(form, host_name)) return true;
-  }
-  return false;
+  auto matches = [&](std::string_view form) {
+    return wildcards ? MatchWildcards(form, host_name) : SameIgnoringCase(form, host_name);
+  };
+  // As FormsOf has them, without making them: a pattern of ASCII alone has no second form.
+  return matches(pattern) || (HasHighBytes(pattern) && matches(Cp437ToUtf8(pattern)));
 }
 
 const DosNames::Index* DosNames::IndexOf(const VolumePath& directory) {
