@@ -2,8 +2,9 @@
 # The start-up on an issue directory of 60,000 files beside `ls -f` of it: headless with an empty
 # input to the first wait, once onto standard output (/dev/null) and once onto a file, for which
 # the issue is walked first so that no output lands on it. Wall time best of 11, and the
-# newfstatat calls of each run as `strace -f -c` counts them (when strace is there). Given a
-# second build (an earlier one, say), its runs stand beside.
+# newfstatat calls of each run as `strace -f -c` counts them (when strace is there). Goal: the
+# build's runs within 1.5 times `ls -f`; the exit status is 1 where one is not. Given a second
+# build (an earlier one, say), its runs stand beside, without a goal.
 # Usage: bench/listing.sh [BUILD_DIR] [EARLIER_BUILD_DIR]   (default: build)
 set -eu
 cd "$(dirname "$0")/.."
@@ -33,17 +34,32 @@ stats() {  # command...: its newfstatat calls, or - without strace
   awk '$NF == "newfstatat" { print $4; found = 1 } END { if (!found) print 0 }' "$work/strace"
 }
 
+goal=1.5
 ls_ms=$(best_ms ls -f "$issue")
-printf '\n%-60s %10s %8s %12s\n' Lauf ms Faktor newfstatat
+printf '\n%-60s %10s %8s %12s %6s\n' Lauf ms Faktor newfstatat Ziel
 printf '%-60s %10s %8s %12s\n' "ls -f" "$ls_ms" 1.00 "$(stats ls -f "$issue")"
-row() {  # label, command...
+missed=0
+row() {  # label, goal (- for none), command...
   label=$1
-  shift
+  row_goal=$2
+  shift 2
   ms=$(best_ms "$@" < /dev/null)
   factor=$(awk -v a="$ms" -v b="$ls_ms" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-  printf '%-60s %10s %8s %12s\n' "$label" "$ms" "$factor" "$(stats "$@")"
+  verdict=
+  if [ "$row_goal" != - ]; then
+    if awk -v f="$factor" -v g="$row_goal" 'BEGIN { exit !(f <= g) }'; then
+      verdict="$row_goal  erreicht"
+    else
+      verdict="$row_goal  verfehlt"
+      missed=1
+    fi
+  fi
+  printf '%-60s %10s %8s %12s %s\n' "$label" "$ms" "$factor" "$(stats "$@")" "  $verdict"
 }
+row_goal=$goal
 for dir in "$build" $earlier; do
-  row "$dir: --headless --text - (nach /dev/null)" "$dir/magazin" --headless --text - "$issue"
-  row "$dir: --headless --text DATEI" "$dir/magazin" --headless --text "$work/bild.txt" "$issue"
+  row "$dir: --headless --text - (nach /dev/null)" "$row_goal" "$dir/magazin" --headless --text - "$issue"
+  row "$dir: --headless --text DATEI" "$row_goal" "$dir/magazin" --headless --text "$work/bild.txt" "$issue"
+  row_goal=-
 done
+exit "$missed"
