@@ -1,4 +1,5 @@
-// Benchmark of the web page in Chromium: time to the first wait, what it transfers, what it costs idle.
+// Benchmark of the web page in Chromium: time to the first wait, what it transfers, what it costs idle,
+// and what it holds after opening a large ZIP, and a large tar (unpacked by libarchive), many times.
 // Run as `node bench/web_page.mjs` after scripts/build-web; prints a table and asserts nothing.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -7,7 +8,7 @@ import zlib from 'node:zlib';
 
 import {
   ChromiumPath, firstStop, keepWasmMemory, launchChromium, memoryUse, playwright, Root, serve, taskClock, WebDir,
-  writeLargeZip,
+  writeLargeTar, writeLargeZip,
 } from '../tests/web/page_server.mjs';
 
 const Loads = 10;
@@ -93,25 +94,31 @@ try {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'magazin-bench-'));
   const large = path.join(work, 'gross.zip');
   writeLargeZip(large, path.join(Root, 'examples', 'heft'), LargeMegabytes);
-  const memoryContext = await browser.newContext({ viewport: { width: 1500, height: 900 } });
-  const memoryPage = await memoryContext.newPage();
-  await memoryPage.addInitScript(keepWasmMemory);
-  await memoryPage.goto(`${server.origin}/index.html`);
-  await firstStop(memoryPage);
-  const memory = [['vor dem ersten Öffnen', await memoryUse(memoryPage)]];
-  const openingMs = [];
-  for (let opening = 1; opening <= Openings; ++opening) {
-    const waits = await memoryPage.evaluate(() => Number(document.getElementById('screen').dataset.waits));
-    const start = performance.now();
-    await memoryPage.setInputFiles('#file', large);
-    await memoryPage.waitForFunction((before) => {
-      const screen = document.getElementById('screen');
-      return screen.dataset.state === 'wait' && Number(screen.dataset.waits) > before;
-    }, waits, { timeout: 30000 });
-    openingMs.push(performance.now() - start);
-    if ([1, 2, 10, Openings].includes(opening)) memory.push([`nach ${opening}× Öffnen`, await memoryUse(memoryPage)]);
+  const largeTar = path.join(work, 'gross.tar');
+  writeLargeTar(largeTar, path.join(Root, 'examples', 'heft'), LargeMegabytes);
+  const openings = {};
+  for (const file of [large, largeTar]) {
+    const memoryContext = await browser.newContext({ viewport: { width: 1500, height: 900 } });
+    const memoryPage = await memoryContext.newPage();
+    await memoryPage.addInitScript(keepWasmMemory);
+    await memoryPage.goto(`${server.origin}/index.html`);
+    await firstStop(memoryPage);
+    const memory = [['vor dem ersten Öffnen', await memoryUse(memoryPage)]];
+    const openingMs = [];
+    for (let opening = 1; opening <= Openings; ++opening) {
+      const waits = await memoryPage.evaluate(() => Number(document.getElementById('screen').dataset.waits));
+      const start = performance.now();
+      await memoryPage.setInputFiles('#file', file);
+      await memoryPage.waitForFunction((before) => {
+        const screen = document.getElementById('screen');
+        return screen.dataset.state === 'wait' && Number(screen.dataset.waits) > before;
+      }, waits, { timeout: 30000 });
+      openingMs.push(performance.now() - start);
+      if ([1, 2, 10, Openings].includes(opening)) memory.push([`nach ${opening}× Öffnen`, await memoryUse(memoryPage)]);
+    }
+    await memoryContext.close();
+    openings[path.extname(file).slice(1)] = { memory, openingMs };
   }
-  await memoryContext.close();
   fs.rmSync(work, { recursive: true, force: true });
 
   console.log(`Laden bis zum ersten Warten (${Loads} frische Seiten, Ziel < 300 ms von localhost)`);
@@ -126,16 +133,31 @@ try {
   const sizeWidths = [28, 12, 12, 12];
   console.log(row(['Datei', 'KiB', 'gzip KiB', 'geladen KiB'], sizeWidths));
   const totals = { disk: 0, gzip: 0, fetched: 0 };
-  for (const name of fs.readdirSync(WebDir).sort().filter((name) => name !== 'magazin.html')) {
+  // libarchive's worker, loader and wasm come only when an archive needs them.
+  const onDemand = (name) => /^(?:unpack|libarchive)\./.test(name);
+  const sizeOf = (name) => {
     const bytes = fs.readFileSync(path.join(WebDir, name));
-    const gzip = zlib.gzipSync(bytes, { level: 9 }).length;
+    return [bytes.length, zlib.gzipSync(bytes, { level: 9 }).length];
+  };
+  for (const name of fs.readdirSync(WebDir).sort().filter((name) => name !== 'magazin.html' && !onDemand(name))) {
+    const [disk, gzip] = sizeOf(name);
     const got = fetched.filter((entry) => entry.name === `/${name}`).reduce((sum, entry) => sum + entry.bytes, 0);
-    totals.disk += bytes.length;
+    totals.disk += disk;
     totals.gzip += gzip;
     totals.fetched += got;
-    console.log(row([name, kib(bytes.length), kib(gzip), got > 0 ? kib(got) : '–'], sizeWidths));
+    console.log(row([name, kib(disk), kib(gzip), got > 0 ? kib(got) : '–'], sizeWidths));
   }
   console.log(row(['zusammen', kib(totals.disk), kib(totals.gzip), kib(totals.fetched)], sizeWidths));
+  console.log('bei Bedarf (libarchive: nur für tar, 7z, RAR, CAB, ISO und seltenere ZIPs, nicht beim ersten Laden)');
+  const demand = { disk: 0, gzip: 0 };
+  for (const name of fs.readdirSync(WebDir).sort().filter(onDemand)) {
+    const [disk, gzip] = sizeOf(name);
+    demand.disk += disk;
+    demand.gzip += gzip;
+    const got = fetched.some((entry) => entry.name === `/${name}`);
+    console.log(row([name, kib(disk), kib(gzip), got ? 'geladen!' : '–'], sizeWidths));
+  }
+  console.log(row(['zusammen bei Bedarf', kib(demand.disk), kib(demand.gzip), ''], sizeWidths));
   const others = fetched.filter((entry) => !fs.existsSync(path.join(WebDir, entry.name)));
   for (const entry of others) console.log(row([`(auch) ${entry.name}`, '', '', kib(entry.bytes)], sizeWidths));
   console.log(`${fetched.length} Anfragen`);
@@ -144,11 +166,13 @@ try {
     sizeWidths));
 
   const mib = (bytes) => (bytes / 1048576).toFixed(1);
-  console.log(`\nSpeicher beim Öffnen eines ZIP von ${LargeMegabytes} MiB, ${Openings}× nacheinander ` +
-    `(Median ${median(openingMs).toFixed(0)} ms je Öffnen)`);
-  const memoryWidths = [28, 12, 14, 14];
-  console.log(row(['', 'JS-Heap MiB', 'Puffer MiB', 'Wasm MiB'], memoryWidths));
-  for (const [label, use] of memory) console.log(row([label, mib(use.heap), mib(use.buffers), mib(use.wasm)], memoryWidths));
+  for (const [kind, { memory, openingMs }] of Object.entries(openings)) {
+    console.log(`\nSpeicher beim Öffnen eines ${kind === 'tar' ? 'tar (libarchive)' : 'ZIP'} von ${LargeMegabytes} MiB, ` +
+      `${Openings}× nacheinander (Median ${median(openingMs).toFixed(0)} ms je Öffnen)`);
+    const memoryWidths = [28, 12, 14, 14];
+    console.log(row(['', 'JS-Heap MiB', 'Puffer MiB', 'Wasm MiB'], memoryWidths));
+    for (const [label, use] of memory) console.log(row([label, mib(use.heap), mib(use.buffers), mib(use.wasm)], memoryWidths));
+  }
 
   console.log(`\nRechenzeit beim Warten: TaskDuration ${idleMs.toFixed(1)} ms in ${IdleMs / 1000} s ` +
     `(${((idleMs / IdleMs) * 100).toFixed(2)} % eines Kerns)`);

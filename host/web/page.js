@@ -1,5 +1,7 @@
 // The page's side of the browser build: loads the reader, fetches or takes the issue, hands the
-// page's keys and pointer to the reader, shows its screen, and unpacks ZIP data with fflate.
+// page's keys and pointer to the reader, shows its screen, and unpacks ZIP data with fflate and
+// the archives the reader has no format of its own for with libarchive (unpack.js), loaded only
+// when one is opened.
 'use strict';
 
 (() => {
@@ -439,19 +441,26 @@
 
   // What the user chose last: a download or copy that a later choice overtook is dropped.
   let choice = 0;
+  let stopUnpacking = null;  // ends the unpacking of an archive an earlier choice asked for
+  function choose() {
+    if (stopUnpacking !== null) stopUnpacking();
+    return ++choice;
+  }
   let readerStarted;
   const readerReady = new Promise((resolve) => { readerStarted = resolve; });
 
   // What the page says while it loads: the reader's bytes and the issue's, fetched side by side.
   const loadingLine = document.getElementById('loading');
-  const loads_ = { reader: null, issue: null };  // [got, total] in bytes, total 0 when unknown
+  // [got, total] in bytes, total 0 when unknown
+  const loads_ = { reader: null, issue: null, unpacker: null, unpacked: null };
   function sizeText(bytes) {
     return bytes >= 1048576 ? (bytes / 1048576).toFixed(1).replace('.', ',') + ' MB'
       : Math.ceil(bytes / 1024) + ' KB';
   }
   function showLoading() {
     const parts = [];
-    for (const [what, load] of [['der Leser', loads_.reader], ['das Heft', loads_.issue]]) {
+    for (const [what, load] of [['der Leser', loads_.reader], ['das Heft', loads_.issue],
+      ['das Entpackprogramm (libarchive)', loads_.unpacker], ['entpackt', loads_.unpacked]]) {
       if (load === null) continue;
       const [got, total] = load;
       parts.push(total > 0 ? `${what} ${sizeText(got)} von ${sizeText(total)}` : `${what} ${sizeText(got)}`);
@@ -523,21 +532,26 @@
     return new StartFailure(`Die Datei ${file} der Seite konnte nicht geladen werden (${status}).`);
   }
 
+  // A wasm file of the page, its bytes counted into loads_[what] as they come; `file` is its name
+  // as index.html gives it, for messages.
+  async function fetchWasm(file, address, what) {
+    let response;
+    try {
+      response = await fetch(address);
+    } catch (failure) {
+      throw new StartFailure(`Die Datei ${file} der Seite konnte nicht geladen werden (keine Verbindung).`);
+    }
+    if (!response.ok) throw new StartFailure(`Die Datei ${file} der Seite konnte nicht geladen werden (HTTP ${response.status}).`);
+    return { response, body: counted(response, what) };
+  }
+
   async function loadWasm(imports) {
     // magazin.html carries the wasm itself.
     if (window.magazinWasm) {
       const bytes = Uint8Array.from(atob(window.magazinWasm), (character) => character.charCodeAt(0));
       return (await WebAssembly.instantiate(bytes, imports)).instance;
     }
-    const file = partFile('wasm');
-    let response;
-    try {
-      response = await fetch(file);
-    } catch (failure) {
-      throw new StartFailure(`Die Datei ${file} der Seite konnte nicht geladen werden (keine Verbindung).`);
-    }
-    if (!response.ok) throw new StartFailure(`Die Datei ${file} der Seite konnte nicht geladen werden (HTTP ${response.status}).`);
-    const body = counted(response, 'reader');
+    const { response, body } = await fetchWasm(partFile('wasm'), partFile('wasm'), 'reader');
     try {
       if (WebAssembly.instantiateStreaming && /application\/wasm/.test(response.headers.get('content-type') || '')) {
         return (await WebAssembly.instantiateStreaming(body, imports)).instance;
@@ -639,7 +653,7 @@
   }
 
   // Formats the page does not read, named for what they are.
-  const ZipMethods = { 1: 'Shrink', 2: 'Reduce', 3: 'Reduce', 4: 'Reduce', 5: 'Reduce', 6: 'Implode', 9: 'Deflate64',
+  const ZipMethods = { 1: 'Shrink', 2: 'Reduce', 3: 'Reduce', 4: 'Reduce', 5: 'Reduce', 6: 'Implode',
     12: 'bzip2', 14: 'LZMA', 93: 'Zstandard', 95: 'XZ', 98: 'PPMd', 99: 'AES-Verschlüsselung' };
   function unreadKind(bytes) {
     const at = (offset, text) => [...text].every((character, i) => bytes[offset + i] === character.charCodeAt(0));
@@ -658,7 +672,8 @@
     return null;
   }
 
-  // The ZIP's packing methods the page lacks, from its central directory.
+  // The ZIP's packing methods the reader lacks (it has stored, Deflate and Deflate64), from its
+  // central directory.
   function zipMethods(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     let end = -1;
@@ -675,20 +690,30 @@
       if (view.getUint32(at, true) !== 0x02014b50) break;
       const flags = view.getUint16(at + 8, true), method = view.getUint16(at + 10, true);
       if ((flags & 1) !== 0) found.add('Verschlüsselung');
-      else if (method !== 0 && method !== 8) found.add(ZipMethods[method] || `Methode ${method}`);
+      else if (method !== 0 && method !== 8 && method !== 9) found.add(ZipMethods[method] || `Methode ${method}`);
       at += 46 + view.getUint16(at + 28, true) + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
     }
     return [...found];
   }
 
-  // Bytes the page cannot read end in a message naming them; true when they were handed on.
+  // What cannot be opened: a notice while an issue runs (it stays), else the error screen.
+  function refuse(text) {
+    if (running) showNotice(text);
+    else fail(text);
+  }
+
+  // Bytes the reader has no format for go to libarchive where the page has it, else end in a
+  // message naming them; true when they were handed on.
   function openBytes(bytes, name, outside, inner = '') {
     const kind = unreadKind(bytes);
     if (kind !== null) {
-      const text = `${outside} ist ${kind}. Das liest magazin im Browser nicht; ` +
-        'das Programm magazin auf dem eigenen Rechner liest es.';
-      if (running) showNotice(text);
-      else fail(text);
+      const parts = unpackParts();
+      if (parts !== null) {
+        unpackArchive(parts, bytes, name, outside, inner);
+        return true;
+      }
+      refuse(`${outside} ist ${kind}. Das liest magazin in dieser Datei ohne Server nicht; ` +
+        'die Seite auf einer Website und das Programm magazin auf dem eigenen Rechner lesen es.');
       return false;
     }
     const file = freshFolder() + '/' + safeName(name);
@@ -698,8 +723,218 @@
     return true;
   }
 
+  // libarchive's files, as index.html names them: its worker (unpack.js), libarchive.js's loader
+  // and wasm. magazin.html has none (a worker cannot start from file://).
+  function unpackParts() {
+    const element = document.querySelector('[data-part="unpack"]');
+    if (element === null || window.magazinOneFile) return null;
+    const names = { worker: element.getAttribute('content'), glue: element.dataset.glue, wasm: element.dataset.wasm };
+    const urls = {};
+    for (const [part, name] of Object.entries(names)) urls[part] = new URL(name, document.baseURI).href;
+    return { names, urls };
+  }
+
+  // libarchive's wasm, fetched and compiled once, on the first archive that needs it.
+  let unpackerModule = null;
+  function unpacker(parts) {
+    if (unpackerModule === null) {
+      unpackerModule = compileUnpacker(parts).catch((failure) => {
+        unpackerModule = null;
+        throw failure;
+      });
+    }
+    return unpackerModule;
+  }
+
+  async function compileUnpacker(parts) {
+    const { response, body } = await fetchWasm(parts.names.wasm, parts.urls.wasm, 'unpacker');
+    try {
+      if (WebAssembly.compileStreaming && /application\/wasm/.test(response.headers.get('content-type') || '')) {
+        return await WebAssembly.compileStreaming(body);
+      }
+      return await WebAssembly.compile(await body.arrayBuffer());
+    } catch (failure) {
+      if (policyBlocked || /Content.Security.Policy|unsafe-eval/i.test(String(failure))) throw new StartFailure(PolicyText);
+      throw new StartFailure(`Die Datei ${parts.names.wasm} der Seite ist beschädigt: ${failure.message}`);
+    } finally {
+      loads_.unpacker = null;
+      showLoading();
+    }
+  }
+
+  // What an unpacked archive may hold, as the reader's own listings do: entries met (every name,
+  // a repeated one too), the length of one name and of all names together.
+  const MaxEntries = 65536, MaxNameBytes = 1024, MaxListingBytes = 16 << 20;
+  // What it may unpack to: 256 MiB, or twice the archive where that is more, up to 1 GiB.
+  const unpackLimit = (size) => Math.min(1 << 30, Math.max(256 << 20, 2 * size));
+  const encoder = new TextEncoder();
+  const byteLength = (text) => encoder.encode(text).length;
+
+  // A stored name's parts as the reader's listings take them: parted at '/' and '\', empty parts,
+  // "." and a drive prefix dropped, ".." going up but never above the archive's top.
+  function foldedParts(name) {
+    const path = /^[a-z]:/i.test(name) ? name.slice(2) : name;
+    const parts = [];
+    for (const part of path.split(/[\/\\]/)) {
+      if (part === '' || part === '.') continue;
+      if (part === '..') parts.pop();
+      else parts.push(part);
+    }
+    return parts;
+  }
+
+  // The unpacked archive as a folder of the page's file system, built as the reader builds a
+  // listing: a name there already keeps what it was, a name below a file names nothing, links
+  // and what is no file or folder are listed but lead nowhere (a link to the root, which the
+  // reader never follows out of the issue), and so is a file whose data are damaged.
+  class UnpackedTree {
+    constructor(FS, base) {
+      this.FS = FS;
+      this.base = base;
+      this.kinds = new Map([['', 'dir']]);
+      this.met = 0;
+      this.entries = 0;
+      this.nameBytes = 0;
+      this.bytes = 0;
+    }
+
+    // Null, or the limit the entry would pass, as the reader's messages name it.
+    add({ name, kind, data, damaged }) {
+      if (this.met === MaxEntries) return `mehr als ${MaxEntries} Einträge`;
+      ++this.met;
+      if (byteLength(name) > MaxNameBytes) return `ein Name mit mehr als ${MaxNameBytes} Zeichen`;
+      const parts = foldedParts(name);
+      let at = '';
+      for (let index = 0; index < parts.length; ++index) {
+        if (this.kinds.get(at) !== 'dir') return null;
+        const next = at === '' ? parts[index] : at + '/' + parts[index];
+        if (!this.kinds.has(next)) {
+          if (this.entries === MaxEntries) return `mehr als ${MaxEntries} Einträge`;
+          const size = byteLength(parts[index]);
+          if (this.nameBytes + size > MaxListingBytes) return `mehr als ${MaxListingBytes >> 20} MiB an Namen`;
+          ++this.entries;
+          this.nameBytes += size;
+          const last = index === parts.length - 1;
+          const made = !last ? 'dir' : kind === 'file' && damaged ? 'other' : kind;
+          this.kinds.set(next, made);
+          const path = this.base + '/' + next;
+          if (made === 'dir') {
+            this.FS.mkdir(path);
+          } else if (made === 'file') {
+            this.FS.writeFile(path, data);
+            this.bytes += data.length;
+          } else {
+            this.FS.symlink('/', path);
+          }
+        }
+        at = next;
+      }
+      return null;
+    }
+  }
+
+  // (libarchive.js's build has no zstd: the reader names that packing itself.)
+  const PackedNames = [[[0x1f, 0x8b], 'gzip'], [[0x42, 0x5a, 0x68], 'bzip2'], [[0xfd, 0x37, 0x7a, 0x58, 0x5a, 0], 'xz']];
+  const packedWith = (bytes) => (PackedNames.find(([start]) => start.every((byte, i) => bytes[i] === byte)) || [])[1];
+
+  // libarchive's words for a method it lacks, as the reader's messages name it.
+  function unreadMethod(error) {
+    const zip = /Unsupported ZIP compression method \((\d+)/.exec(error || '');
+    if (zip) {
+      const names = { 1: 'Shrink', 2: 'Reduce', 3: 'Reduce', 4: 'Reduce', 5: 'Reduce', 6: 'Implode', 7: 'Tokenize',
+        9: 'Deflate64', 10: 'PKWARE-Implode', 18: 'IBM TERSE', 19: 'IBM LZ77', 96: 'JPEG', 97: 'WavPack' };
+      return 'mit dem Verfahren ' + (names[zip[1]] || 'Nummer ' + zip[1]);
+    }
+    return 'mit einem Verfahren';
+  }
+
+  // Why the archive was not unpacked, in the reader's words for the same archive.
+  function unpackFailure(failed, named, outside, packing, lastName, limit) {
+    const { why, name, error, encrypted } = failed;
+    if (why === 'entries') return `${named} ist zu groß für magazin: mehr als ${MaxEntries} Einträge.`;
+    if (why === 'huge') return `${named} ist zu groß für magazin: mehr als 4 GiB wären zu entpacken, nur um seine Einträge aufzuzählen.`;
+    if (why === 'size') {
+      return `${named} ist zu groß für magazin im Browser: mehr als ${limit >> 20} MiB wären zu entpacken ` +
+        `(bei ${name}); das Programm magazin auf dem eigenen Rechner liest es.`;
+    }
+    if (why === 'encrypted') return `${named} lässt sich nicht lesen: ${name} ist verschlüsselt.`;
+    if (why === 'method') return `${named} lässt sich nicht lesen: ${name} ist ${unreadMethod(error)} gepackt, das magazin nicht entpacken kann.`;
+    if (encrypted) return `${named} ist verschlüsselt.`;
+    if (lastName === '') {
+      if (why === 'broken' || /Unrecognized archive format/i.test(error || '')) {
+        return `${outside} ist weder ein Heftverzeichnis noch ein Archiv oder Diskettenabbild, das magazin lesen kann.`;
+      }
+      if (packing) return `${named} ist mit ${packing} gepackt, aber abgeschnitten oder beschädigt.`;
+      return `${named} ist beschädigt: sein Inhaltsverzeichnis ist nicht lesbar.`;
+    }
+    return `${named} ist beschädigt: nach ${lastName} ist es nicht lesbar.`;
+  }
+
+  // Unpacks the archive in libarchive's worker into a folder of its own, then opens that as a
+  // dropped folder opens. The latest choice wins: one overtaken meanwhile is dropped.
+  async function unpackArchive(parts, bytes, name, outside, inner) {
+    const mine = choice;
+    const named = `Das Archiv ${outside}`;
+    const packing = packedWith(bytes);
+    const limit = unpackLimit(bytes.length);
+    let module;
+    try {
+      module = await unpacker(parts);
+    } catch (failure) {
+      if (mine === choice) refuse(failure instanceof StartFailure ? failure.message : String(failure));
+      return;
+    }
+    if (mine !== choice) return;
+    const folder = freshFolder();
+    const base = folder + '/' + safeName(name);
+    reader.FS.mkdir(base);
+    const tree = new UnpackedTree(reader.FS, base);
+    let lastName = '';
+    loads_.unpacked = [0, 0];
+    showLoading();
+    const worker = new Worker(parts.urls.worker, { type: 'module' });
+    const outcome = await new Promise((resolve) => {
+      stopUnpacking = () => resolve({ overtaken: true });
+      worker.onerror = () => resolve({ missing: parts.names.worker });
+      worker.onmessage = ({ data }) => {
+        if (mine !== choice) {
+          resolve({ overtaken: true });
+        } else if (data.entry) {
+          const limitHit = tree.add(data.entry);
+          if (limitHit !== null) resolve({ text: `${named} ist zu groß für magazin: ${limitHit}.` });
+          if (foldedParts(data.entry.name).length > 0) lastName = data.entry.name;
+          loads_.unpacked = [tree.bytes, 0];
+          showLoading();
+        } else if (data.failed && data.failed.why === 'glue') {
+          resolve({ missing: parts.names.glue });
+        } else if (data.failed) {
+          resolve({ text: unpackFailure(data.failed, named, outside, packing, lastName, limit) });
+        } else {
+          resolve({ end: true });
+        }
+      };
+      const whole = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
+      worker.postMessage({ glue: parts.urls.glue, module, bytes: whole.buffer, limit, maxEntries: MaxEntries },
+        [whole.buffer]);
+    });
+    worker.terminate();
+    if (mine === choice) stopUnpacking = null;
+    loads_.unpacked = null;
+    showLoading();
+    if (!outcome.end || mine !== choice) {
+      filling.delete(folder);
+      removeFolder(folder);
+      if (mine !== choice) return;
+      if (outcome.missing) refuse((await missingFile(outcome.missing)).message);
+      else if (outcome.text) refuse(outcome.text);
+      return;
+    }
+    outsideNames.set(base, outside);
+    open(inner ? base + '/' + inner : base);
+  }
+
   async function fetchIssue(value, fetched = download(value)) {
-    const mine = ++choice;
+    const mine = choose();
     again = () => fetchIssue(value);
     message.hidden = true;
     setState('loading');
@@ -714,7 +949,7 @@
   }
 
   async function openFile(file) {
-    const mine = ++choice;
+    const mine = choose();
     const bytes = new Uint8Array(await file.arrayBuffer());
     await readerReady;
     if (mine === choice) openBytes(bytes, file.name, file.name);
@@ -743,7 +978,7 @@
     const entries = [...(transfer.items || [])].map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
       .filter(Boolean);
     const files = [...transfer.files];
-    const mine = ++choice;
+    const mine = choose();
     let folder = null;
     try {
       if (entries.length === 1 && entries[0].isDirectory) {

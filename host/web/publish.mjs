@@ -14,12 +14,14 @@ if (!built || !out) {
 
 const read = (name) => fs.readFileSync(path.join(built, name));
 const Parts = ['page.css', 'fflate.js', 'magazin.js', 'page.js', 'magazin.wasm'];
+// Loaded only when an archive needs libarchive, and never by magazin.html.
+const Unpacker = ['unpack.js', 'libarchive.js', 'libarchive.wasm'];
 
 fs.rmSync(out, { recursive: true, force: true });
 fs.mkdirSync(out, { recursive: true });
 
 const hashed = {};
-for (const name of Parts) {
+for (const name of [...Parts, ...Unpacker]) {
   const bytes = read(name);
   const hash = crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 12);
   const extension = path.extname(name);
@@ -35,16 +37,17 @@ function replaceReference(html, name, by) {
   return html.split(reference).join(`="${by}"`);
 }
 let index = page;
-for (const name of Parts) index = replaceReference(index, name, hashed[name]);
+for (const name of [...Parts, ...Unpacker]) index = replaceReference(index, name, hashed[name]);
 fs.writeFileSync(path.join(out, 'index.html'), index);
 
-// The one file: the style sheet and the scripts inline, the wasm as base64 for page.js to take.
+// The one file: the style sheet and the scripts inline, the wasm as base64 for page.js to take;
+// no libarchive, whose worker cannot start from file://.
 // A script's text must not close its element early.
 const inlineScript = (text) => `<script>${text.replace(/<\/script/gi, '<\\/script')}</script>`;
 let single = page;
 single = single.replace(/<link rel="stylesheet" href="page\.css">/, () => `<style>${read('page.css')}</style>`);
 const scripts = [];
-single = single.replace(/<meta name="magazin-wasm"[^>]*>\n?/, '').replace(/<link rel="preload"[^>]*>\n?/, '');
+single = single.replace(/<meta name="magazin-(?:wasm|unpack)"[^>]*>\n?/g, '').replace(/<link rel="preload"[^>]*>\n?/, '');
 single = single.replace(/<script src="([^"]+)"[^>]*><\/script>\n?/g, (whole, name) => {
   scripts.push(inlineScript(read(name).toString('utf8')));
   return '';

@@ -9,7 +9,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  ChromiumPath, firstStop, keepWasmMemory, launchChromium, memoryUse, playwright, Root, serve, taskClock, WebDir, writeLargeZip,
+  ChromiumPath, firstStop, keepWasmMemory, launchChromium, memoryUse, playwright, Root, serve, taskClock, WebDir, writeLargeTar,
+  writeLargeZip,
 } from './page_server.mjs';
 import { expectScreen, Native, press, readPage, runNative, sleep } from './page_checks.mjs';
 
@@ -104,6 +105,122 @@ function buildFixtures(folder) {
     { env: { ...process.env, MTOOLS_SKIP_CHECK: '1' } });
 }
 
+// The archives the page unpacks with libarchive (and, last, two it reads itself), each the sample
+// issue, by the tool that makes them; there is no tool here that writes RAR.
+const UnpackedKinds = [
+  { name: 'heft.tar', tool: null, unpacks: true },
+  { name: 'heft.tar.gz', tool: null, unpacks: true },
+  { name: 'heft.tar.xz', tool: null, unpacks: true },
+  { name: 'echt.7z', tool: '7z', unpacks: true },
+  { name: 'echt.cab', tool: 'gcab', unpacks: true },
+  { name: 'heft.iso', tool: 'xorriso', unpacks: true },
+  { name: 'bzip2-7z.zip', tool: '7z', unpacks: true },
+  { name: 'deflate64.zip', tool: '7z', unpacks: false },
+  { name: 'heft.zip', tool: null, unpacks: false },
+];
+
+function toolMissing(tool) {
+  return tool !== null && !onPath(tool) ? `${tool} fehlt` : false;
+}
+
+// Makes the archive `name` of UnpackedKinds in `folder` (heft.tar.gz is among the fixtures already).
+function unpackFixture(folder, name) {
+  const file = path.join(folder, name);
+  if (fs.existsSync(file)) return file;
+  const names = fs.readdirSync(Heft).sort();
+  const tar = (mode) => run('python3', ['-c', `
+import os, sys, tarfile
+with tarfile.open(sys.argv[1], '${mode}') as archive:
+    for name in sorted(os.listdir(sys.argv[2])):
+        archive.add(os.path.join(sys.argv[2], name), name)
+`, file, Heft]);
+  const made = {
+    'heft.tar': () => tar('w'),
+    'heft.tar.xz': () => tar('w:xz'),
+    'echt.7z': () => run('7z', ['a', '-bd', '-y', file, ...names], { cwd: Heft }),
+    'echt.cab': () => run('gcab', ['-c', file, ...names], { cwd: Heft }),
+    'heft.iso': () => run('xorriso', ['-as', 'mkisofs', '-quiet', '-J', '-R', '-o', file, Heft]),
+    'bzip2-7z.zip': () => run('7z', ['a', '-bd', '-y', '-tzip', '-mm=BZip2', file, ...names], { cwd: Heft }),
+    'deflate64.zip': () => run('7z', ['a', '-bd', '-y', '-tzip', '-mm=Deflate64', file, ...names], { cwd: Heft }),
+  };
+  made[name]();
+  return file;
+}
+
+// Archives libarchive reads that the reader refuses: too many entries; a file of more than 4 GiB
+// and one of 5 GiB, by their headers (the data are not there); cut off, damaged, no archive.
+const MakeRefused = `
+import gzip, os, sys, tarfile, io
+out = sys.argv[1]
+def header(name, size):
+    info = tarfile.TarInfo(name)
+    info.size = size
+    return info.tobuf(format=tarfile.USTAR_FORMAT)
+with tarfile.open(os.path.join(out, 'viele.tar.gz'), 'w:gz', compresslevel=1) as archive:
+    for number in range(65537):
+        archive.addfile(tarfile.TarInfo('N%05d.TXT' % number))
+open(os.path.join(out, 'ueber-4-gib.tar.gz'), 'wb').write(gzip.compress(header('NULLEN.BIN', (4 << 30) + (1 << 20)) + bytes(3 << 20)))
+open(os.path.join(out, 'gross.tar.gz'), 'wb').write(gzip.compress(header('NULLEN.BIN', 5 << 30) + bytes(1 << 20)))
+whole = io.BytesIO()
+with tarfile.open(fileobj=whole, mode='w:gz') as archive:
+    archive.addfile(tarfile.TarInfo('MAGAZIN.INI'), io.BytesIO(b''))
+    data = os.urandom(200000)
+    info = tarfile.TarInfo('BALLAST.BIN')
+    info.size = len(data)
+    archive.addfile(info, io.BytesIO(data))
+open(os.path.join(out, 'abgeschnitten.tar.gz'), 'wb').write(whole.getvalue()[:700])
+open(os.path.join(out, 'kein-archiv.gz'), 'wb').write(gzip.compress(b'Kein Archiv, nur ein Text.\\r\\n' * 40))
+open(os.path.join(out, 'bzip2-kaputt.tar.bz2'), 'wb').write(b'BZh91AY&SY' + bytes(range(256)) * 4)
+`;
+
+// The sample issue in a tar with names that aim outside it (one at the sample issue the page
+// carries), an absolute one, and links out, one of them in place of an article's file.
+const MakeHostile = `
+import io, os, sys, tarfile
+out, heft = sys.argv[1], sys.argv[2]
+def link(archive, name, target):
+    info = tarfile.TarInfo(name)
+    info.type = tarfile.SYMTYPE
+    info.linkname = target
+    archive.addfile(info)
+def text(archive, name, data):
+    info = tarfile.TarInfo(name)
+    info.size = len(data)
+    archive.addfile(info, io.BytesIO(data))
+with tarfile.open(out, 'w', format=tarfile.USTAR_FORMAT) as archive:
+    for name in sorted(os.listdir(heft)):
+        if name != 'STORY.TXT':
+            archive.add(os.path.join(heft, name), name)
+    link(archive, 'STORY.TXT', '/beispiel/HEFT/STORY.TXT')
+    link(archive, 'LINK', '../../../../etc/passwd')
+    text(archive, '../AUSSEN.TXT', b'GEKAPERT\\r\\n')
+    text(archive, '/etc/ABS.TXT', b'GEKAPERT\\r\\n')
+    text(archive, '../../../beispiel/HEFT/VORWORT.TXT', b'GEKAPERT\\r\\n')
+`;
+
+// The native reader's message for a file it refuses, with the file named as the page names it.
+function nativeMessage(file, named) {
+  const result = spawnSync(Native, ['--headless', '--input', '', '--text', '/dev/null', file], { encoding: 'utf8' });
+  assert.notEqual(result.status, 0, `${file}: the native reader took it`);
+  return result.stderr.trim().replace(/^magazin: /, '').split(file).join(named);
+}
+
+// Set before the page's scripts run: keeps the reader's module (and so its file system) as
+// window.magazinModule.
+function keepModule() {
+  let factory;
+  Object.defineProperty(window, 'createMagazin', {
+    configurable: true,
+    get() { return factory; },
+    set(made) {
+      factory = (options) => made(options).then((module) => {
+        window.magazinModule = module;
+        return module;
+      });
+    },
+  });
+}
+
 // After pointer events, which may each take a wait of their own: until data-waits stands still.
 async function settle(page) {
   let last = await readPage(page);
@@ -147,17 +264,20 @@ describe('the web page', { skip: missing || false }, () => {
     if (work) fs.rmSync(work, { recursive: true, force: true });
   });
 
-  // A fresh page at `query`, once it has stopped loading; errors thrown in it fail the test.
-  async function openPage(t, query = '', { init } = {}) {
+  // A fresh page at `query`, once it has stopped loading (unless `wait` is false), with the
+  // addresses it asked for in page.asked; errors thrown in it fail the test.
+  async function openPage(t, query = '', { init, origin = server.origin, wait = true } = {}) {
     const context = await browser.newContext({ viewport: Viewport });
     t.after(() => context.close());
     const page = await context.newPage();
     const thrown = [];
     page.on('pageerror', (error) => thrown.push(error));
     t.after(() => assert.deepEqual(thrown, [], 'the page threw'));
+    page.asked = [];
+    page.on('request', (request) => page.asked.push(request.url()));
     if (init) await page.addInitScript(init);
-    await page.goto(`${server.origin}/index.html${query}`);
-    await firstStop(page);
+    await page.goto(`${origin}/index.html${query}`);
+    if (wait) await firstStop(page);
     return page;
   }
 
@@ -234,6 +354,7 @@ describe('the web page', { skip: missing || false }, () => {
         assert.equal(shown.state, 'wait', `${name}: ${shown.message}`);
         await press(page, events);
         await expectScreen(page, runNative(work, fixture(name), events), name);
+        assert.deepEqual(unpackerFiles(page.asked), [], `${name} fetched libarchive`);
       }
       assert.match(runNative(work, fixture('sammlung.zip/1994/heft5'), '').text, /5\/94/);
     });
@@ -458,28 +579,148 @@ describe('the web page', { skip: missing || false }, () => {
     }
     await press(page, 'Down Down Enter');
     await expectScreen(page, runNative(work, large, 'Down Down Enter'), 'the sixth opening');
+    // An archive libarchive unpacks into the page's file system: freed as well.
+    const largeTar = path.join(work, 'gross.tar');
+    writeLargeTar(largeTar, Heft, 20);
+    const openTar = async () => {
+      const { waits } = await readPage(page);
+      await page.setInputFiles('#file', largeTar);
+      await page.waitForFunction((before) => Number(document.getElementById('screen').dataset.waits) > before, waits,
+        { timeout: 20000 });
+    };
+    await openTar();
+    const tarOnce = await memoryUse(page);
+    for (let opening = 0; opening < 5; ++opening) await openTar();
+    const tarAfter = await memoryUse(page);
+    for (const kind of ['heap', 'buffers', 'wasm']) {
+      assert.ok(tarAfter[kind] <= 2 * tarOnce[kind], `${kind}: ${tarOnce[kind]} bytes after one tar, ${tarAfter[kind]} after six`);
+    }
   });
 
-  test('formats the page does not read are named for what they are', { timeout: 60000 }, async (t) => {
+  // The files of libarchive the page fetches only when an archive needs it.
+  const unpackerFiles = (asked) => asked.filter((url) => /\/(?:unpack|libarchive)\.[0-9a-f]+\.(?:js|wasm)$/.test(url));
+
+  test('archives libarchive reads open as the native reader opens them, and only they fetch it', { timeout: 120000 },
+    async (t) => {
+      const events = 'Down Down Down Enter End';
+      for (const { name, tool, unpacks } of UnpackedKinds) {
+        await t.test(name, { skip: toolMissing(tool) }, async (t) => {
+          const file = unpackFixture(fixtures, name);
+          const page = await openPage(t, `?issue=/hefte/${name}`);
+          const shown = await readPage(page);
+          assert.equal(shown.state, 'wait', `${name}: ${shown.message}`);
+          await press(page, events);
+          await expectScreen(page, runNative(work, file, events), name);
+          assert.equal(unpackerFiles(page.asked).length, unpacks ? 3 : 0, `${name}: ${page.asked.join(', ')}`);
+        });
+      }
+      if (Required) assert.deepEqual(UnpackedKinds.filter(({ tool }) => toolMissing(tool)), []);
+    });
+
+  test('archives libarchive cannot open, or may not, end in the native reader\'s words', { timeout: 120000 },
+    async (t) => {
+      const bombs = path.join(work, 'bomben');
+      fs.mkdirSync(bombs, { recursive: true });
+      run('python3', ['-c', MakeRefused, bombs]);
+      fs.copyFileSync(fixture('heft.rar'), path.join(bombs, 'nur-kopf.rar'));
+      const site = await serve({ '/': WebDir, '/hefte/': bombs });
+      t.after(() => site.close());
+      for (const name of ['viele.tar.gz', 'ueber-4-gib.tar.gz', 'abgeschnitten.tar.gz', 'nur-kopf.rar', 'kein-archiv.gz',
+        'bzip2-kaputt.tar.bz2']) {
+        const page = await openPage(t, `?issue=/hefte/${name}`, { origin: site.origin });
+        const shown = await readPage(page);
+        assert.equal(shown.state, 'error', name);
+        assert.equal(shown.message, nativeMessage(path.join(bombs, name), `${site.origin}/hefte/${name}`), name);
+      }
+      // A file whose header says more than the page unpacks: refused before a byte of it is unpacked.
+      const page = await openPage(t, '?issue=/hefte/gross.tar.gz', { origin: site.origin });
+      assert.match((await readPage(page)).message, /ist zu groß für magazin im Browser: mehr als 256 MiB wären zu entpacken \(bei NULLEN\.BIN\)/);
+      // A site that lacks libarchive's wasm: named, with its HTTP status.
+      const withoutUnpacker = path.join(work, 'ohne-libarchive');
+      fs.cpSync(WebDir, withoutUnpacker, { recursive: true });
+      const unpackerWasm = fs.readdirSync(withoutUnpacker).find((name) => /^libarchive\.[0-9a-f]+\.wasm$/.test(name));
+      fs.rmSync(path.join(withoutUnpacker, unpackerWasm));
+      const lacking = await serve({ '/': withoutUnpacker, '/hefte/': fixtures });
+      t.after(() => lacking.close());
+      const without = await openPage(t, '?issue=/hefte/heft.tar.gz', { origin: lacking.origin });
+      assert.equal((await readPage(without)).message, `Die Datei ${unpackerWasm} der Seite konnte nicht geladen werden (HTTP 404).`);
+      // While an issue runs, a notice; the issue stays.
+      const running = await openPage(t, '', { origin: site.origin });
+      await running.setInputFiles('#file', path.join(bombs, 'viele.tar.gz'));
+      await running.locator('#notice').waitFor({ state: 'visible', timeout: 20000 });
+      assert.match(await running.locator('#notice').textContent(), /^Das Archiv viele\.tar\.gz ist zu groß für magazin: mehr als 65536 Einträge\.$/);
+      await press(running, 'Down Enter');
+      await expectScreen(running, runNative(work, Heft, 'Down Enter'), 'the running issue');
+    });
+
+  test('an archive\'s hostile names and links are shown, never obeyed: nothing outside the issue is reached', { timeout: 60000 },
+    async (t) => {
+      const hostile = path.join(work, 'feindlich.tar');
+      run('python3', ['-c', MakeHostile, hostile, Heft]);
+      const page = await openPage(t, '', { init: keepModule });
+      const { waits } = await readPage(page);
+      await page.setInputFiles('#file', hostile);
+      await page.waitForFunction((before) => Number(document.getElementById('screen').dataset.waits) > before, waits,
+        { timeout: 20000 });
+      // The sample issue the page carries, which two of the names aim at, is as it was; nothing
+      // was made outside the folder the archive was unpacked into.
+      const seen = await page.evaluate(() => {
+        const FS = window.magazinModule.FS;
+        const exists = (at) => FS.analyzePath(at).exists;
+        const loaded = FS.readdir('/geladen').filter((name) => !name.startsWith('.'));
+        return {
+          sample: btoa(String.fromCharCode(...FS.readFile('/beispiel/HEFT/VORWORT.TXT'))),
+          outside: ['/AUSSEN.TXT', '/etc/ABS.TXT', '/geladen/AUSSEN.TXT', `/geladen/${loaded[0]}/AUSSEN.TXT`].filter(exists),
+          loaded: loaded.map((name) => FS.readdir(`/geladen/${name}`).filter((entry) => !entry.startsWith('.'))),
+          link: FS.readlink(`/geladen/${loaded[0]}/feindlich.tar/STORY.TXT`),
+        };
+      });
+      assert.equal(seen.sample, fs.readFileSync(path.join(Heft, 'VORWORT.TXT')).toString('base64'), 'the sample issue was overwritten');
+      assert.deepEqual(seen.outside, [], 'files were made outside the unpacked archive');
+      assert.deepEqual(seen.loaded, [['feindlich.tar']]);
+      assert.equal(seen.link, '/', 'a link is kept as one that leads nowhere');
+      // The menu, and the article whose file is a link out of the archive, as the native reader shows them.
+      await press(page, 'End');
+      await expectScreen(page, runNative(work, hostile, 'End'), 'the hostile archive\'s menu');
+      const story = 'Home Down Down Down Down Down Down Enter';
+      await press(page, story);
+      await expectScreen(page, runNative(work, hostile, 'End ' + story), 'the article whose file is a link');
+    });
+
+  test('while libarchive loads, the loading line says so', { timeout: 60000 }, async (t) => {
+    const slow = await serve({ '/': WebDir, '/hefte/': fixtures },
+      { slowMs: (pathname) => (/^\/libarchive\.[0-9a-f]+\.wasm$/.test(pathname) ? 1500 : 0) });
+    t.after(() => slow.close());
+    const page = await openPage(t, '?issue=/hefte/heft.tar.gz', { origin: slow.origin, wait: false });
+    await page.waitForFunction(() => /Lädt: das Entpackprogramm \(libarchive\) .* von/.test(document.getElementById('loading').textContent),
+      null, { timeout: 10000, polling: 20 });
+    await firstStop(page);
+    assert.equal((await readPage(page)).state, 'wait');
+    assert.equal(await page.evaluate(() => document.getElementById('loading').checkVisibility()), false);
+  });
+
+  test('magazin.html, with no libarchive, names those archives for what they are', { timeout: 60000 }, async (t) => {
+    const context = await browser.newContext({ viewport: Viewport });
+    t.after(() => context.close());
+    const page = await context.newPage();
+    await page.goto(`file://${path.join(WebDir, 'magazin.html')}`);
+    await firstStop(page);
     const cases = [
-      ['heft.tar.gz', /ist eine mit gzip gepackte Datei \(etwa ein tar\.gz-Archiv\)/],
-      ['bzip2.zip', /ist ein ZIP-Archiv mit Einträgen in bzip2/],
-      ['heft.7z', /ist ein 7z-Archiv/],
-      ['heft.rar', /ist ein RAR-Archiv/],
-      ['heft.cab', /ist ein CAB-Archiv/],
+      ['heft.tar.gz', /^heft\.tar\.gz ist eine mit gzip gepackte Datei \(etwa ein tar\.gz-Archiv\)\./],
+      ['bzip2.zip', /^bzip2\.zip ist ein ZIP-Archiv mit Einträgen in bzip2\./],
+      ['heft.7z', /^heft\.7z ist ein 7z-Archiv\./],
+      ['heft.rar', /^heft\.rar ist ein RAR-Archiv\./],
+      ['heft.cab', /^heft\.cab ist ein CAB-Archiv/],
     ];
     for (const [name, says] of cases) {
-      const page = await openPage(t, `?issue=/hefte/${name}`);
-      const shown = await readPage(page);
-      assert.equal(shown.state, 'error', name);
-      assert.match(shown.message, says, name);
-      assert.ok(shown.message.includes(`${server.origin}/hefte/${name}`), `${name}: ${shown.message}`);
+      await page.evaluate(() => { document.getElementById('notice').hidden = true; });
+      await page.setInputFiles('#file', fixture(name));
+      await page.locator('#notice').waitFor({ state: 'visible', timeout: 5000 });
+      const notice = await page.locator('#notice').textContent();
+      assert.match(notice, says, name);
+      assert.match(notice, /ohne Server/, name);
     }
-    // Chosen while an issue runs: a notice, and the running issue stays.
-    const page = await openPage(t);
-    await page.setInputFiles('#file', fixture('heft.rar'));
-    await page.locator('#notice').waitFor({ state: 'visible', timeout: 5000 });
-    assert.match(await page.locator('#notice').textContent(), /^heft\.rar ist ein RAR-Archiv/);
+    // The running issue stays.
     await press(page, 'Down Enter');
     await expectScreen(page, runNative(work, Heft, 'Down Enter'), 'the running issue');
   });
@@ -555,6 +796,7 @@ describe('the web page', { skip: missing || false }, () => {
     await page.waitForFunction((before) => Number(document.getElementById('screen').dataset.waits) > before, waits);
     await press(page, 'Down Down Enter');
     await expectScreen(page, runNative(work, Heft, 'Down Down Enter'), 'the dropped files');
+    assert.deepEqual(unpackerFiles(page.asked), [], 'the dropped files fetched libarchive');
   });
 
   test('issues from the origins magazin.json lists, with CORS; never from the query', { timeout: 60000 }, async (t) => {
@@ -607,7 +849,7 @@ describe('the web page', { skip: missing || false }, () => {
     fs.writeFileSync(path.join(host, 'seite.html'),
       `<!doctype html><meta charset="utf-8"><body style="margin:0"><div id="spalte" style="width:900px">${snippet}</div>`);
     const site = await serve({ '/': WebDir, '/hefte/': fixtures, '/einbettung/': host },
-      { headers: (pathname) => (pathname === '/index.html' ? { 'content-security-policy': policy } : {}) });
+      { headers: (pathname) => (pathname.startsWith('/einbettung/') ? {} : { 'content-security-policy': policy }) });
     t.after(() => site.close());
     const context = await browser.newContext({ viewport: { width: 1200, height: 900 } });
     t.after(() => context.close());
@@ -636,6 +878,14 @@ describe('the web page', { skip: missing || false }, () => {
     await frame.focus('#screen');
     await press(frame, 'Down Enter', page.keyboard);
     await expectScreen(frame, runNative(work, fixture('heft.zip'), 'Down Enter'), 'in the frame');
+    // libarchive's worker under the same rules.
+    const { waits } = await readPage(frame);
+    await frame.setInputFiles('#file', fixture('heft.tar.gz'));
+    await frame.waitForFunction((before) => Number(document.getElementById('screen').dataset.waits) > before, waits,
+      { timeout: 20000 });
+    await frame.focus('#screen');
+    await press(frame, 'Down Enter', page.keyboard);
+    await expectScreen(frame, runNative(work, fixture('heft.tar.gz'), 'Down Enter'), 'a tar.gz in the frame');
     assert.deepEqual(violations, [], 'the page broke its own CSP');
   });
 

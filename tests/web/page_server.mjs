@@ -130,6 +130,22 @@ export async function memoryUse(page) {
   return { heap: heap.usedSize, buffers: heap.backingStorageSize, wasm };
 }
 
+// The sample issue in a tar with `megabytes` of random bytes beside it.
+export function writeLargeTar(file, heft, megabytes) {
+  const script = `
+import io, os, sys, tarfile
+out, heft, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+with tarfile.open(out, 'w') as archive:
+    for name in sorted(os.listdir(heft)):
+        archive.add(os.path.join(heft, name), name)
+    info = tarfile.TarInfo('BALLAST.BIN')
+    info.size = size * 1024 * 1024
+    archive.addfile(info, io.BytesIO(os.urandom(info.size)))
+`;
+  const result = spawnSync('python3', ['-c', script, file, heft, String(megabytes)], { encoding: 'utf8' });
+  if (result.status !== 0) throw new Error(`python3 failed: ${result.stderr}`);
+}
+
 // The sample issue in a ZIP with `megabytes` of random bytes stored beside it.
 export function writeLargeZip(file, heft, megabytes) {
   const script = `
