@@ -272,7 +272,9 @@ std::vector<VolumePath> NamesRead(Volume& volume, const IssueTree& tree,
       if (listed == tree.listed.end()) continue;
       for (const VolumeEntry& entry : *listed->second) {
         if (entry.kind != EntryKind::File || !MatchesDosPattern(contents, entry.name)) continue;
-        for (const VolumePath& read : EntryNames(volume, under(issue, {entry.name}))) names.push_back(under(issue, read));
+        for (const VolumePath& read : EntryNames(volume, under(issue, {entry.name}))) {
+          names.push_back(under(issue, read));
+        }
       }
     }
     names.push_back(under(issue, {"FILE_ID.DIZ"}));

@@ -143,66 +143,72 @@ std::uint64_t NamePrefix(std::string_view name) {
   return prefix;
 }
 
-// A directory as read, before it is ordered: each name's bytes in one block, and per entry a
-// small record of where its name is, so that neither reading nor ordering moves a name about.
-struct ReadEntries {
-  struct Record {
-    std::uint64_t prefix;
-    std::uint64_t inode;
-    std::uint32_t name_at;
-    std::uint32_t name_size;
-    EntryKind kind;
-  };
-  std::string names;
-  std::vector<Record> records;
-
-  std::string_view Name(const Record& record) const { return {names.data() + record.name_at, record.name_size}; }
+// Where an entry stands in the read, with its name's prefix: what ordering moves about.
+struct OrderKey {
+  std::uint64_t prefix;
+  std::uint32_t position;
 };
 
-// The records ordered by their prefixes: byte by byte from the last of the eight, each pass
-// keeping the order of the one before, a pass skipped where every record has the same byte.
-// Records whose prefixes are equal keep the order they were read in.
-void SortByPrefix(std::vector<ReadEntries::Record>& records) {
+// The keys ordered by their prefixes: byte by byte from the last of the eight, each pass keeping
+// the order of the one before, a pass skipped where every key has the same byte. Keys whose
+// prefixes are equal keep the order they were read in.
+void SortByPrefix(std::vector<OrderKey>& keys) {
   std::vector<std::array<std::uint32_t, 256>> counts(8);
-  for (const ReadEntries::Record& record : records) {
-    for (std::size_t byte = 0; byte < 8; ++byte) ++counts[byte][record.prefix >> (8 * byte) & 0xff];
+  for (const OrderKey& key : keys) {
+    for (std::size_t byte = 0; byte < 8; ++byte) ++counts[byte][key.prefix >> (8 * byte) & 0xff];
   }
-  std::vector<ReadEntries::Record> moved(records.size());
+  std::vector<OrderKey> moved(keys.size());
   for (std::size_t byte = 0; byte < 8; ++byte) {
     std::array<std::uint32_t, 256>& count = counts[byte];
-    if (count[records.front().prefix >> (8 * byte) & 0xff] == records.size()) continue;
+    if (count[keys.front().prefix >> (8 * byte) & 0xff] == keys.size()) continue;
     std::uint32_t at = 0;
     for (std::uint32_t& slot : count) at += std::exchange(slot, at);
-    for (const ReadEntries::Record& record : records) moved[count[record.prefix >> (8 * byte) & 0xff]++] = record;
-    records.swap(moved);
+    for (const OrderKey& key : keys) moved[count[key.prefix >> (8 * byte) & 0xff]++] = key;
+    keys.swap(moved);
   }
 }
 
-// The entries in name order, bytewise. Ordered by their first eight bytes, which is all but a
-// few names in a large directory, and compared whole only where those meet: a directory of many
-// thousand names is ordered in a few milliseconds, and each name is copied once, into its entry.
-std::vector<VolumeEntry> InNameOrder(ReadEntries read) {
-  using Record = ReadEntries::Record;
-  std::vector<Record>& records = read.records;
-  auto by_name = [&](const Record& a, const Record& b) { return read.Name(a) < read.Name(b); };
+// The entries put in name order, bytewise, where they are. Ordered by their first eight bytes,
+// which tell all but a few names of a large directory apart, and compared whole only where those
+// meet; then each entry is moved once, along the cycles of the order, so that a directory of many
+// thousand names is ordered in a few milliseconds and in no more memory than its keys.
+void PutInNameOrder(std::vector<VolumeEntry>& entries, std::vector<OrderKey>& keys) {
+  auto by_name = [&](const OrderKey& a, const OrderKey& b) {
+    return entries[a.position].name < entries[b.position].name;
+  };
   // A small directory is sorted as it is: counting bytes would cost more than comparing.
   constexpr std::size_t Counted = 256;
-  if (records.size() < Counted) {
-    std::sort(records.begin(), records.end(), [&](const Record& a, const Record& b) {
+  if (keys.size() < Counted) {
+    std::sort(keys.begin(), keys.end(), [&](const OrderKey& a, const OrderKey& b) {
       return a.prefix != b.prefix ? a.prefix < b.prefix : by_name(a, b);
     });
   } else {
-    SortByPrefix(records);
-    for (auto run = records.begin(); run != records.end();) {
-      const auto end = std::find_if(run, records.end(), [&](const Record& r) { return r.prefix != run->prefix; });
+    SortByPrefix(keys);
+    for (auto run = keys.begin(); run != keys.end();) {
+      const auto end = std::find_if(run, keys.end(), [&](const OrderKey& key) { return key.prefix != run->prefix; });
       if (end - run > 1) std::sort(run, end, by_name);
       run = end;
     }
   }
-  std::vector<VolumeEntry> ordered;
-  ordered.reserve(records.size());
-  for (const Record& record : records) ordered.push_back({std::string(read.Name(record)), record.kind, record.inode});
-  return ordered;
+  // keys[i] names the entry that belongs at i; a key done with names no entry.
+  constexpr std::uint32_t Done = UINT32_MAX;
+  for (std::uint32_t start = 0; start < keys.size(); ++start) {
+    if (keys[start].position == Done) continue;
+    if (keys[start].position == start) {
+      keys[start].position = Done;
+      continue;
+    }
+    VolumeEntry held = std::move(entries[start]);
+    for (std::uint32_t at = start;;) {
+      const std::uint32_t from = std::exchange(keys[at].position, Done);
+      if (from == start) {
+        entries[at] = std::move(held);
+        break;
+      }
+      entries[at] = std::move(entries[from]);
+      at = from;
+    }
+  }
 }
 
 }  // namespace
@@ -349,38 +355,40 @@ const std::vector<VolumeEntry>* DirectoryVolume::List(const VolumePath& director
       if (fd >= 0) ::close(fd);
       return nullptr;
     }
-    // The directory's size says about how much its read will hold (on most file systems a little
-    // more than its names): room for that is made at once, not grown name by name.
+    // The directory's size says about how many entries its read will hold (on most file systems
+    // a few more than it has): room for them is made at once, not grown entry by entry.
     struct stat own {};
     const bool known = ::fstat(fd, &own) == 0;
-    ReadEntries read;
+    std::vector<VolumeEntry> entries;
+    std::vector<OrderKey> keys;
     if (known && own.st_size > 0) {
-      const auto size = static_cast<std::size_t>(own.st_size);
-      read.names.reserve(std::min<std::size_t>(size, std::size_t{1} << 24));
-      read.records.reserve(std::min<std::size_t>(size / 16, std::size_t{1} << 20));
+      const std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(own.st_size) / 16, std::size_t{1} << 18);
+      entries.reserve(room);
+      keys.reserve(room);
     }
     std::uint64_t dot_inode = 0;
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name = entry->d_name;
       if (name == ".") dot_inode = entry->d_ino;
       if (name == "." || name == "..") continue;
-      // Names are kept by 32-bit offsets: no directory a file system holds comes near it.
-      if (read.names.size() + name.size() > UINT32_MAX) break;
+      // Entries are ordered by 32-bit positions: no directory a file system holds comes near it.
+      if (entries.size() == UINT32_MAX - 1) break;
       unsigned char type = kinds_ == Kinds::Read ? entry->d_type : static_cast<unsigned char>(DT_UNKNOWN);
       const EntryKind kind = KindOf(directory, fd, entry->d_name, type);
       const bool direct = kind == EntryKind::File && type != DT_LNK;
-      read.records.push_back({NamePrefix(name), direct ? std::uint64_t{entry->d_ino} : 0,
-                              static_cast<std::uint32_t>(read.names.size()), static_cast<std::uint32_t>(name.size()),
-                              kind});
-      read.names += name;
+      keys.push_back({NamePrefix(name), static_cast<std::uint32_t>(entries.size())});
+      entries.push_back({std::string(name), kind, direct ? std::uint64_t{entry->d_ino} : 0});
     }
     // Some file systems (FUSE ones among them) number the entries of a read otherwise than the
     // files: then no number from it is kept.
     if (!known || dot_inode != own.st_ino) {
-      for (ReadEntries::Record& record : read.records) record.inode = 0;
+      for (VolumeEntry& entry : entries) entry.inode = 0;
     }
     ::closedir(dir);
-    at->second = InNameOrder(std::move(read));
+    PutInNameOrder(entries, keys);
+    // A small directory's listing, kept as long as the volume, keeps no more room than it needs.
+    if (entries.size() < 4096 && entries.capacity() > 2 * entries.size() + 16) entries.shrink_to_fit();
+    at->second = std::move(entries);
   }
   return at->second ? &*at->second : nullptr;
 }
