@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -52,14 +53,31 @@ bool HasHighBytes(std::string_view bytes) {
   return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
 }
 
-// FNV-1a over the name folded to upper case, so that names equal but for case meet in a slot.
+// Eight bytes of a name with the letters a-z among them in upper case, all lanes at once: a lane
+// is a lower-case letter where its low seven bits reach 'a' but not past 'z' and its top bit is
+// clear; no lane's sum carries into the next.
+std::uint64_t FoldedWord(std::uint64_t word) {
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  constexpr std::uint64_t Tops = Ones * 0x80;
+  const std::uint64_t low = word & ~Tops;
+  const std::uint64_t from_a = low + Ones * (0x80 - 'a');
+  const std::uint64_t past_z = low + Ones * (0x80 - 'z' - 1);
+  const std::uint64_t lower = from_a & ~past_z & ~word & Tops;
+  return word - (lower >> 2);  // 0x20 off each lower-case letter
+}
+
+// A hash of the name folded to upper case, so that names equal but for case meet in a slot;
+// taken eight bytes at a time, as a large directory's every name is hashed.
 std::uint32_t FoldedHash(std::string_view name) {
-  std::uint32_t hash = 2166136261u;
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(UpperAscii(c));
-    hash *= 16777619u;
+  std::uint64_t hash = name.size() * 0x9e3779b97f4a7c15u;
+  for (std::size_t at = 0; at < name.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, std::min<std::size_t>(8, name.size() - at));
+    hash = (hash ^ FoldedWord(word)) * 0xff51afd7ed558ccdu;
+    hash ^= hash >> 32;
   }
-  return hash;
+  hash *= 0xc4ceb9fe1a85ec53u;
+  return static_cast<std::uint32_t>(hash >> 32);
 }
 
 // The forms a DOS name component is looked for in: its bytes, and for cp437 characters above

@@ -283,6 +283,23 @@ TEST(DosNamesTest, ALargeDirectoryIsListedOnceForEveryName) {
   EXPECT_EQ(counting->lists, 2) << "the root and SUB, each once";
 }
 
+// A name without wildcards is looked up by its letters folded to upper case, eight bytes at a
+// time: every letter is found in the other case, wherever in those eight it stands, and nothing
+// else folds (@ [ ` { and bytes above 127 differ from their neighbours 32 apart).
+TEST(DosNamesTest, ANameIsFoundInEitherCaseOfItsLettersOnly) {
+  TempDirectory dir;
+  for (const char* name : {"abcdefghijklm.txt", "NOPQRSTUVWXYZ.TXT", "x@[.txt", "\xe1.txt"}) dir.Write(name, "");
+  Dos dos(std::make_shared<DirectoryVolume>(dir.Path().string()), {});
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"ABCDEFGHIJKLM.TXT", true}, {"aBcDeFgHiJkLm.TxT", true}, {"nopqrstuvwxyz.txt", true},
+      {"X@[.TXT", true},           {"x`{.txt", false},          {"\xc1.TXT", false},
+  };
+  for (const auto& [name, found] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(dos.FindFirst(name), found);
+  }
+}
+
 // Runs `body` in a forked child and gives back what it wrote. Root reads a file whatever its
 // permission bits, so as root the child first becomes user and group 65534 (nobody); nothing
 // comes back if it cannot.
