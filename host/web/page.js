@@ -564,7 +564,7 @@
   }
 
   // issue=URL or URL/INNER: the archive is the first part of the path that names one.
-  const ArchiveName = /\.(zip|arj|lzh|lha|img|ima|dsk|vfd|flp)$/i;
+  const ArchiveName = /\.(zip|arj|lzh|lha|img|ima|dsk|vfd|flp|tar|tgz|gz|tbz2?|bz2|txz|xz|7z|rar|cab|iso)$/i;
 
   // Other sites the page may fetch issues from, from magazin.json beside it (never from its address).
   let allowedOrigins = null;
@@ -765,8 +765,8 @@
   // What an unpacked archive may hold, as the reader's own listings do: entries met (every name,
   // a repeated one too), the length of one name and of all names together.
   const MaxEntries = 65536, MaxNameBytes = 1024, MaxListingBytes = 16 << 20;
-  // What it may unpack to: 256 MiB, or twice the archive where that is more, up to 1 GiB.
-  const unpackLimit = (size) => Math.min(1 << 30, Math.max(256 << 20, 2 * size));
+  // What it may unpack to: 64 MiB, or eight times the archive where that is more, up to 1 GiB.
+  const unpackLimit = (size) => Math.min(1 << 30, Math.max(64 << 20, 8 * size));
   const encoder = new TextEncoder();
   const byteLength = (text) => encoder.encode(text).length;
 
@@ -909,6 +909,10 @@
           resolve({ missing: parts.names.glue });
         } else if (data.failed) {
           resolve({ text: unpackFailure(data.failed, named, outside, packing, lastName, limit) });
+        } else if (tree.met === 0 && !packing) {
+          // libarchive gives no reason here: an archive of its formats that lists nothing at all
+          // broke off before its first entry.
+          resolve({ text: `${named} ist beschädigt: sein Inhaltsverzeichnis ist nicht lesbar.` });
         } else {
           resolve({ end: true });
         }
@@ -926,7 +930,7 @@
       removeFolder(folder);
       if (mine !== choice) return;
       if (outcome.missing) refuse((await missingFile(outcome.missing)).message);
-      else if (outcome.text) refuse(outcome.text);
+      else if (outcome.text) refuse('magazin: ' + outcome.text);  // as the reader's own messages come
       return;
     }
     outsideNames.set(base, outside);

@@ -148,7 +148,8 @@ with tarfile.open(sys.argv[1], '${mode}') as archive:
 }
 
 // Archives libarchive reads that the reader refuses: too many entries; a file of more than 4 GiB
-// and one of 5 GiB, by their headers (the data are not there); cut off, damaged, no archive.
+// and one of 5 GiB, by their headers (the data are not there); cut off, damaged, no archive; a
+// name longer than a listing takes.
 const MakeRefused = `
 import gzip, os, sys, tarfile, io
 out = sys.argv[1]
@@ -171,6 +172,16 @@ with tarfile.open(fileobj=whole, mode='w:gz') as archive:
 open(os.path.join(out, 'abgeschnitten.tar.gz'), 'wb').write(whole.getvalue()[:700])
 open(os.path.join(out, 'kein-archiv.gz'), 'wb').write(gzip.compress(b'Kein Archiv, nur ein Text.\\r\\n' * 40))
 open(os.path.join(out, 'bzip2-kaputt.tar.bz2'), 'wb').write(b'BZh91AY&SY' + bytes(range(256)) * 4)
+plain = io.BytesIO()
+with tarfile.open(fileobj=plain, mode='w') as archive:
+    for name in ['ERSTE.TXT', 'ZWEITE.TXT']:
+        info = tarfile.TarInfo(name)
+        info.size = 5000
+        archive.addfile(info, io.BytesIO(bytes(5000)))
+open(os.path.join(out, 'kurz.tar'), 'wb').write(plain.getvalue()[:8000])
+with tarfile.open(os.path.join(out, 'langer-name.tar'), 'w', format=tarfile.PAX_FORMAT) as archive:
+    info = tarfile.TarInfo('A/' * 520 + 'X.TXT')
+    archive.addfile(info, io.BytesIO(b''))
 `;
 
 // The sample issue in a tar with names that aim outside it (one at the sample issue the page
@@ -202,7 +213,7 @@ with tarfile.open(out, 'w', format=tarfile.USTAR_FORMAT) as archive:
 function nativeMessage(file, named) {
   const result = spawnSync(Native, ['--headless', '--input', '', '--text', '/dev/null', file], { encoding: 'utf8' });
   assert.notEqual(result.status, 0, `${file}: the native reader took it`);
-  return result.stderr.trim().replace(/^magazin: /, '').split(file).join(named);
+  return result.stderr.trim().split(file).join(named);
 }
 
 // Set before the page's scripts run: keeps the reader's module (and so its file system) as
@@ -615,6 +626,23 @@ describe('the web page', { skip: missing || false }, () => {
         });
       }
       if (Required) assert.deepEqual(UnpackedKinds.filter(({ tool }) => toolMissing(tool)), []);
+      // issue=ARCHIVE/INNER: the second issue of a shelf in a tar.xz.
+      run('python3', ['-c', `
+import io, os, sys, tarfile
+with tarfile.open(sys.argv[1], 'w:xz') as archive:
+    for folder, title in (('1994/heft4/', b'4/94'), ('1994/heft5/', b'5/94')):
+        for name in sorted(os.listdir(sys.argv[2])):
+            data = open(os.path.join(sys.argv[2], name), 'rb').read()
+            if name == 'MAGAZIN.INI':
+                data = data.replace(b'4/94', title)
+            info = tarfile.TarInfo(folder + name)
+            info.size = len(data)
+            archive.addfile(info, io.BytesIO(data))
+`, fixture('sammlung.tar.xz'), Heft]);
+      const page = await openPage(t, '?issue=/hefte/sammlung.tar.xz/1994/heft5');
+      await press(page, 'Down Enter');
+      await expectScreen(page, runNative(work, fixture('sammlung.tar.xz/1994/heft5'), 'Down Enter'), 'sammlung.tar.xz/1994/heft5');
+      assert.match((await readPage(page)).text, /5\/94/);
     });
 
   test('archives libarchive cannot open, or may not, end in the native reader\'s words', { timeout: 120000 },
@@ -625,8 +653,20 @@ describe('the web page', { skip: missing || false }, () => {
       fs.copyFileSync(fixture('heft.rar'), path.join(bombs, 'nur-kopf.rar'));
       const site = await serve({ '/': WebDir, '/hefte/': bombs });
       t.after(() => site.close());
-      for (const name of ['viele.tar.gz', 'ueber-4-gib.tar.gz', 'abgeschnitten.tar.gz', 'nur-kopf.rar', 'kein-archiv.gz',
-        'bzip2-kaputt.tar.bz2']) {
+      const made = ['viele.tar.gz', 'ueber-4-gib.tar.gz', 'abgeschnitten.tar.gz', 'nur-kopf.rar', 'kein-archiv.gz',
+        'bzip2-kaputt.tar.bz2', 'kurz.tar', 'langer-name.tar'];
+      // Cut off within its header, and encrypted: the whole archive, or its files.
+      if (!toolMissing('7z')) {
+        const names = fs.readdirSync(Heft).sort();
+        run('7z', ['a', '-bd', '-y', path.join(bombs, 'ganz.7z'), ...names], { cwd: Heft });
+        fs.writeFileSync(path.join(bombs, 'halb.7z'), fs.readFileSync(path.join(bombs, 'ganz.7z')).subarray(0, 3000));
+        run('7z', ['a', '-bd', '-y', '-mhe=on', '-pgeheim', path.join(bombs, 'geheim.7z'), ...names], { cwd: Heft });
+        run('7z', ['a', '-bd', '-y', '-tzip', '-pgeheim', path.join(bombs, 'geheim.zip'), ...names], { cwd: Heft });
+        made.push('halb.7z', 'geheim.7z', 'geheim.zip');
+      } else if (Required) {
+        assert.fail('7z fehlt');
+      }
+      for (const name of made) {
         const page = await openPage(t, `?issue=/hefte/${name}`, { origin: site.origin });
         const shown = await readPage(page);
         assert.equal(shown.state, 'error', name);
@@ -634,7 +674,7 @@ describe('the web page', { skip: missing || false }, () => {
       }
       // A file whose header says more than the page unpacks: refused before a byte of it is unpacked.
       const page = await openPage(t, '?issue=/hefte/gross.tar.gz', { origin: site.origin });
-      assert.match((await readPage(page)).message, /ist zu groß für magazin im Browser: mehr als 256 MiB wären zu entpacken \(bei NULLEN\.BIN\)/);
+      assert.match((await readPage(page)).message, /ist zu groß für magazin im Browser: mehr als 64 MiB wären zu entpacken \(bei NULLEN\.BIN\)/);
       // A site that lacks libarchive's wasm: named, with its HTTP status.
       const withoutUnpacker = path.join(work, 'ohne-libarchive');
       fs.cpSync(WebDir, withoutUnpacker, { recursive: true });
@@ -644,11 +684,20 @@ describe('the web page', { skip: missing || false }, () => {
       t.after(() => lacking.close());
       const without = await openPage(t, '?issue=/hefte/heft.tar.gz', { origin: lacking.origin });
       assert.equal((await readPage(without)).message, `Die Datei ${unpackerWasm} der Seite konnte nicht geladen werden (HTTP 404).`);
+      // Inside another archive the reader meets it and names it.
+      run('python3', ['-c', `
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as archive:
+    archive.write(sys.argv[2], 'HEFT.TAR')
+`, path.join(bombs, 'huelle.zip'), unpackFixture(fixtures, 'heft.tar')]);
+      const inner = await openPage(t, '?issue=/hefte/huelle.zip/HEFT.TAR', { origin: site.origin });
+      assert.equal((await readPage(inner)).message, `magazin: Das Archiv ${site.origin}/hefte/huelle.zip/HEFT.TAR ist ein tar-Archiv; ` +
+        'im Browser öffnet magazin es nur als eigene Datei, nicht in einem Archiv oder Heftverzeichnis.');
       // While an issue runs, a notice; the issue stays.
       const running = await openPage(t, '', { origin: site.origin });
       await running.setInputFiles('#file', path.join(bombs, 'viele.tar.gz'));
       await running.locator('#notice').waitFor({ state: 'visible', timeout: 20000 });
-      assert.match(await running.locator('#notice').textContent(), /^Das Archiv viele\.tar\.gz ist zu groß für magazin: mehr als 65536 Einträge\.$/);
+      assert.match(await running.locator('#notice').textContent(), /^magazin: Das Archiv viele\.tar\.gz ist zu groß für magazin: mehr als 65536 Einträge\.$/);
       await press(running, 'Down Enter');
       await expectScreen(running, runNative(work, Heft, 'Down Enter'), 'the running issue');
     });
