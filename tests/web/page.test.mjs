@@ -111,6 +111,7 @@ const UnpackedKinds = [
   { name: 'heft.tar', tool: null, unpacks: true },
   { name: 'heft.tar.gz', tool: null, unpacks: true },
   { name: 'heft.tar.xz', tool: null, unpacks: true },
+  { name: 'namen.tar', tool: null, unpacks: true },
   { name: 'echt.7z', tool: '7z', unpacks: true },
   { name: 'echt.cab', tool: 'gcab', unpacks: true },
   { name: 'heft.iso', tool: 'xorriso', unpacks: true },
@@ -137,6 +138,17 @@ with tarfile.open(sys.argv[1], '${mode}') as archive:
   const made = {
     'heft.tar': () => tar('w'),
     'heft.tar.xz': () => tar('w:xz'),
+    // Names as no DOS disk has them: lower case, long, with spaces and characters DOS refuses.
+    'namen.tar': () => run('python3', ['-c', `
+import io, os, sys, tarfile
+with tarfile.open(sys.argv[1], 'w', format=tarfile.PAX_FORMAT) as archive:
+    for name in sorted(os.listdir(sys.argv[2])):
+        archive.add(os.path.join(sys.argv[2], name), name.lower())
+    for name in ('Überlange Namen mit Leerzeichen.txt', 'a:b?.txt', 'ordner/tief/unten.txt'):
+        info = tarfile.TarInfo(name)
+        info.size = 4
+        archive.addfile(info, io.BytesIO(b'text'))
+`, file, Heft]),
     'echt.7z': () => run('7z', ['a', '-bd', '-y', file, ...names], { cwd: Heft }),
     'echt.cab': () => run('gcab', ['-c', file, ...names], { cwd: Heft }),
     'heft.iso': () => run('xorriso', ['-as', 'mkisofs', '-quiet', '-J', '-R', '-o', file, Heft]),
@@ -277,7 +289,7 @@ describe('the web page', { skip: missing || false }, () => {
 
   // A fresh page at `query`, once it has stopped loading (unless `wait` is false), with the
   // addresses it asked for in page.asked; errors thrown in it fail the test.
-  async function openPage(t, query = '', { init, origin = server.origin, wait = true } = {}) {
+  async function openPage(t, query = '', { init, origin = server.origin, at = '/index.html', wait = true } = {}) {
     const context = await browser.newContext({ viewport: Viewport });
     t.after(() => context.close());
     const page = await context.newPage();
@@ -287,7 +299,7 @@ describe('the web page', { skip: missing || false }, () => {
     page.asked = [];
     page.on('request', (request) => page.asked.push(request.url()));
     if (init) await page.addInitScript(init);
-    await page.goto(`${origin}/index.html${query}`);
+    await page.goto(`${origin}${at}${query}`);
     if (wait) await firstStop(page);
     return page;
   }
@@ -736,16 +748,19 @@ with zipfile.ZipFile(sys.argv[1], 'w') as archive:
       await expectScreen(page, runNative(work, hostile, 'End ' + story), 'the article whose file is a link');
     });
 
-  test('while libarchive loads, the loading line says so', { timeout: 60000 }, async (t) => {
-    const slow = await serve({ '/': WebDir, '/hefte/': fixtures },
-      { slowMs: (pathname) => (/^\/libarchive\.[0-9a-f]+\.wasm$/.test(pathname) ? 1500 : 0) });
+  test('while libarchive loads, the loading line says so; under a sub-path too', { timeout: 60000 }, async (t) => {
+    const slow = await serve({ '/archiv/seite/': WebDir, '/hefte/': fixtures },
+      { slowMs: (pathname) => (/^\/archiv\/seite\/libarchive\.[0-9a-f]+\.wasm$/.test(pathname) ? 1500 : 0) });
     t.after(() => slow.close());
-    const page = await openPage(t, '?issue=/hefte/heft.tar.gz', { origin: slow.origin, wait: false });
+    const page = await openPage(t, '?issue=/hefte/heft.tar.gz', { origin: slow.origin, at: '/archiv/seite/index.html', wait: false });
     await page.waitForFunction(() => /Lädt: das Entpackprogramm \(libarchive\) .* von/.test(document.getElementById('loading').textContent),
       null, { timeout: 10000, polling: 20 });
     await firstStop(page);
     assert.equal((await readPage(page)).state, 'wait');
     assert.equal(await page.evaluate(() => document.getElementById('loading').checkVisibility()), false);
+    await press(page, 'Down Enter');
+    await expectScreen(page, runNative(work, fixture('heft.tar.gz'), 'Down Enter'), 'under /archiv/seite/');
+    assert.equal(unpackerFiles(page.asked).filter((url) => url.startsWith(`${slow.origin}/archiv/seite/`)).length, 3);
   });
 
   test('magazin.html, with no libarchive, names those archives for what they are', { timeout: 60000 }, async (t) => {
