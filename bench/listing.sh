@@ -1,7 +1,8 @@
 #!/bin/sh
 # The start-up on an issue directory of 60,000 files beside `ls -f` of it: headless with an empty
 # input to the first wait, once onto standard output (/dev/null) and once onto a file, for which
-# the issue is walked first so that no output lands on it. Wall time best of 11, and the
+# the issue is walked first so that no output lands on it. Wall time best of 11, taken in rounds
+# of one run of each, so that a load that comes and goes meets them all alike; and the
 # newfstatat calls of each run as `strace -f -c` counts them (when strace is there). Goal: the
 # build's runs within 1.5 times `ls -f`; the exit status is 1 where one is not. Given a second
 # build (an earlier one, say), its runs stand beside, without a goal.
@@ -16,7 +17,6 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/magazin-listing-XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-. bench/timing.sh
 runs=11
 
 printf 'Heftverzeichnis mit 60000 Dateien wird angelegt ...\n' >&2
@@ -34,32 +34,62 @@ stats() {  # command...: its newfstatat calls, or - without strace
   awk '$NF == "newfstatat" { print $4; found = 1 } END { if (!found) print 0 }' "$work/strace"
 }
 
+# Each run by its number: 0 ls -f, then --text - and --text FILE of the build and of the earlier
+# one. nth N COMMAND...: COMMAND with the run's own command after it.
+count=3
+if [ -n "$earlier" ]; then count=5; fi
+nth() {
+  n=$1
+  shift
+  case $n in
+    0) "$@" ls -f "$issue" ;;
+    1) "$@" "$build/magazin" --headless --text - "$issue" ;;
+    2) "$@" "$build/magazin" --headless --text "$work/bild.txt" "$issue" ;;
+    3) "$@" "$earlier/magazin" --headless --text - "$issue" ;;
+    4) "$@" "$earlier/magazin" --headless --text "$work/bild.txt" "$issue" ;;
+  esac
+}
+timed() {  # command...: its wall time in nanoseconds
+  start=$(date +%s%N)
+  "$@" < /dev/null > /dev/null 2>&1 || true
+  echo $(($(date +%s%N) - start))
+}
+round=0
+while [ "$round" -lt "$runs" ]; do
+  i=0
+  while [ "$i" -lt "$count" ]; do
+    took=$(nth "$i" timed)
+    eval "best=\${best_$i:-}"
+    if [ -z "$best" ] || [ "$took" -lt "$best" ]; then eval "best_$i=$took"; fi
+    i=$((i + 1))
+  done
+  round=$((round + 1))
+done
+ms_of() { eval "awk -v ns=\"\$best_$1\" 'BEGIN { printf \"%.1f\", ns / 1e6 }'"; }
+
 goal=1.5
-ls_ms=$(best_ms ls -f "$issue")
+ls_ms=$(ms_of 0)
 printf '\n%-60s %10s %8s %12s %6s\n' Lauf ms Faktor newfstatat Ziel
-printf '%-60s %10s %8s %12s\n' "ls -f" "$ls_ms" 1.00 "$(stats ls -f "$issue")"
+printf '%-60s %10s %8s %12s\n' "ls -f" "$ls_ms" 1.00 "$(nth 0 stats)"
 missed=0
-row() {  # label, goal (- for none), command...
-  label=$1
-  row_goal=$2
-  shift 2
-  ms=$(best_ms "$@" < /dev/null)
+row() {  # label, goal (- for none), run number
+  ms=$(ms_of "$3")
   factor=$(awk -v a="$ms" -v b="$ls_ms" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
   verdict=
-  if [ "$row_goal" != - ]; then
-    if awk -v f="$factor" -v g="$row_goal" 'BEGIN { exit !(f <= g) }'; then
-      verdict="$row_goal  erreicht"
+  if [ "$2" != - ]; then
+    if awk -v f="$factor" -v g="$2" 'BEGIN { exit !(f <= g) }'; then
+      verdict="$2  erreicht"
     else
-      verdict="$row_goal  verfehlt"
+      verdict="$2  verfehlt"
       missed=1
     fi
   fi
-  printf '%-60s %10s %8s %12s %s\n' "$label" "$ms" "$factor" "$(stats "$@")" "  $verdict"
+  printf '%-60s %10s %8s %12s %s\n' "$1" "$ms" "$factor" "$(nth "$3" stats)" "  $verdict"
 }
-row_goal=$goal
-for dir in "$build" $earlier; do
-  row "$dir: --headless --text - (nach /dev/null)" "$row_goal" "$dir/magazin" --headless --text - "$issue"
-  row "$dir: --headless --text DATEI" "$row_goal" "$dir/magazin" --headless --text "$work/bild.txt" "$issue"
-  row_goal=-
-done
+row "$build: --headless --text - (nach /dev/null)" "$goal" 1
+row "$build: --headless --text DATEI" "$goal" 2
+if [ -n "$earlier" ]; then
+  row "$earlier: --headless --text - (nach /dev/null)" - 3
+  row "$earlier: --headless --text DATEI" - 4
+fi
 exit "$missed"
