@@ -168,14 +168,31 @@ void SortByPrefix(std::vector<OrderKey>& keys) {
   }
 }
 
-// The entries put in name order, bytewise, where they are. Ordered by their first eight bytes,
-// which tell all but a few names of a large directory apart, and compared whole only where those
-// meet; then each entry is moved once, along the cycles of the order, so that a directory of many
-// thousand names is ordered in a few milliseconds and in no more memory than its keys.
-void PutInNameOrder(std::vector<VolumeEntry>& entries, std::vector<OrderKey>& keys) {
-  auto by_name = [&](const OrderKey& a, const OrderKey& b) {
-    return entries[a.position].name < entries[b.position].name;
+// A directory as read, before it is ordered: its names' bytes in one block, and for each entry
+// where its name is, its kind and number, and its key.
+struct ReadEntries {
+  struct Record {
+    std::uint64_t inode;
+    std::uint32_t name_at;
+    std::uint16_t name_size;
+    EntryKind kind;
   };
+  std::string names;
+  std::vector<Record> records;
+  std::vector<OrderKey> keys;
+
+  std::string_view Name(std::uint32_t position) const {
+    return {names.data() + records[position].name_at, records[position].name_size};
+  }
+};
+
+// The entries in name order, bytewise. Ordered by their first eight bytes, which tell all but a
+// few names of a large directory apart, and compared whole only where those meet; the keys alone
+// are moved about, and each name is copied once, into its entry, so that a directory of many
+// thousand names is ordered in a few milliseconds.
+std::vector<VolumeEntry> InNameOrder(ReadEntries& read) {
+  std::vector<OrderKey>& keys = read.keys;
+  auto by_name = [&](const OrderKey& a, const OrderKey& b) { return read.Name(a.position) < read.Name(b.position); };
   // A small directory is sorted as it is: counting bytes would cost more than comparing.
   constexpr std::size_t Counted = 256;
   if (keys.size() < Counted) {
@@ -190,25 +207,13 @@ void PutInNameOrder(std::vector<VolumeEntry>& entries, std::vector<OrderKey>& ke
       run = end;
     }
   }
-  // keys[i] names the entry that belongs at i; a key done with names no entry.
-  constexpr std::uint32_t Done = UINT32_MAX;
-  for (std::uint32_t start = 0; start < keys.size(); ++start) {
-    if (keys[start].position == Done) continue;
-    if (keys[start].position == start) {
-      keys[start].position = Done;
-      continue;
-    }
-    VolumeEntry held = std::move(entries[start]);
-    for (std::uint32_t at = start;;) {
-      const std::uint32_t from = std::exchange(keys[at].position, Done);
-      if (from == start) {
-        entries[at] = std::move(held);
-        break;
-      }
-      entries[at] = std::move(entries[from]);
-      at = from;
-    }
+  std::vector<VolumeEntry> ordered;
+  ordered.reserve(keys.size());
+  for (const OrderKey& key : keys) {
+    const ReadEntries::Record& record = read.records[key.position];
+    ordered.push_back({std::string(read.Name(key.position)), record.kind, record.inode});
   }
+  return ordered;
 }
 
 }  // namespace
@@ -359,36 +364,37 @@ const std::vector<VolumeEntry>* DirectoryVolume::List(const VolumePath& director
     // a few more than it has): room for them is made at once, not grown entry by entry.
     struct stat own {};
     const bool known = ::fstat(fd, &own) == 0;
-    std::vector<VolumeEntry> entries;
-    std::vector<OrderKey> keys;
+    ReadEntries read;
     if (known && own.st_size > 0) {
-      const std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(own.st_size) / 16, std::size_t{1} << 18);
-      entries.reserve(room);
-      keys.reserve(room);
+      const auto size = static_cast<std::size_t>(own.st_size);
+      read.names.reserve(std::min<std::size_t>(size, std::size_t{1} << 24));
+      read.records.reserve(std::min<std::size_t>(size / 16, std::size_t{1} << 18));
+      read.keys.reserve(read.records.capacity());
     }
     std::uint64_t dot_inode = 0;
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name = entry->d_name;
       if (name == ".") dot_inode = entry->d_ino;
       if (name == "." || name == "..") continue;
-      // Entries are ordered by 32-bit positions: no directory a file system holds comes near it.
-      if (entries.size() == UINT32_MAX - 1) break;
+      // Kept by 32-bit offsets and 16-bit sizes: no directory a file system holds comes near
+      // either, and no name is longer than a few hundred bytes.
+      if (read.names.size() + name.size() > UINT32_MAX || read.records.size() == UINT32_MAX) break;
+      if (name.size() > UINT16_MAX) continue;
       unsigned char type = kinds_ == Kinds::Read ? entry->d_type : static_cast<unsigned char>(DT_UNKNOWN);
       const EntryKind kind = KindOf(directory, fd, entry->d_name, type);
       const bool direct = kind == EntryKind::File && type != DT_LNK;
-      keys.push_back({NamePrefix(name), static_cast<std::uint32_t>(entries.size())});
-      entries.push_back({std::string(name), kind, direct ? std::uint64_t{entry->d_ino} : 0});
+      read.keys.push_back({NamePrefix(name), static_cast<std::uint32_t>(read.records.size())});
+      read.records.push_back({direct ? std::uint64_t{entry->d_ino} : 0, static_cast<std::uint32_t>(read.names.size()),
+                              static_cast<std::uint16_t>(name.size()), kind});
+      read.names += name;
     }
     // Some file systems (FUSE ones among them) number the entries of a read otherwise than the
     // files: then no number from it is kept.
     if (!known || dot_inode != own.st_ino) {
-      for (VolumeEntry& entry : entries) entry.inode = 0;
+      for (ReadEntries::Record& record : read.records) record.inode = 0;
     }
     ::closedir(dir);
-    PutInNameOrder(entries, keys);
-    // A small directory's listing, kept as long as the volume, keeps no more room than it needs.
-    if (entries.size() < 4096 && entries.capacity() > 2 * entries.size() + 16) entries.shrink_to_fit();
-    at->second = std::move(entries);
+    at->second = InNameOrder(read);
   }
   return at->second ? &*at->second : nullptr;
 }
