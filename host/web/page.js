@@ -755,7 +755,8 @@
       return await WebAssembly.compile(await body.arrayBuffer());
     } catch (failure) {
       if (policyBlocked || /Content.Security.Policy|unsafe-eval/i.test(String(failure))) throw new StartFailure(PolicyText);
-      throw new StartFailure(`Die Datei ${parts.names.wasm} der Seite ist beschädigt: ${failure.message}`);
+      console.error(failure);
+      throw new StartFailure(`Die Datei ${parts.names.wasm} der Seite ist beschädigt: sie ist kein lesbares WebAssembly.`);
     } finally {
       loads_.unpacker = null;
       showLoading();
@@ -881,7 +882,10 @@
     try {
       module = await unpacker(parts);
     } catch (failure) {
-      if (mine === choice) refuse(failure instanceof StartFailure ? failure.message : String(failure));
+      console.error(failure);
+      if (mine === choice) {
+        refuse(failure instanceof StartFailure ? failure.message : 'Das Entpackprogramm (libarchive) der Seite konnte nicht gestartet werden.');
+      }
       return;
     }
     if (mine !== choice) return;
@@ -895,16 +899,28 @@
     const worker = new Worker(parts.urls.worker, { type: 'module' });
     const outcome = await new Promise((resolve) => {
       stopUnpacking = () => resolve({ overtaken: true });
-      worker.onerror = () => resolve({ missing: parts.names.worker });
+      // Before it said anything the worker's file did not load; after, libarchive broke off.
+      worker.onerror = () => resolve(tree.met === 0 ? { missing: parts.names.worker }
+        : { text: unpackFailure({ why: 'broken' }, named, outside, packing, lastName, limit) });
       worker.onmessage = ({ data }) => {
         if (mine !== choice) {
           resolve({ overtaken: true });
         } else if (data.entry) {
-          const limitHit = tree.add(data.entry);
+          let limitHit;
+          try {
+            limitHit = tree.add(data.entry);
+          } catch (failure) {
+            console.error(failure);
+            resolve({ text: `${named} ist zu groß für magazin im Browser: der Speicher der Seite reicht nicht.` });
+            return;
+          }
           if (limitHit !== null) resolve({ text: `${named} ist zu groß für magazin: ${limitHit}.` });
           if (foldedParts(data.entry.name).length > 0) lastName = data.entry.name;
-          loads_.unpacked = [tree.bytes, 0];
-          showLoading();
+          // The line follows the bytes, not each of thousands of empty entries.
+          if (data.entry.data || tree.met % 1024 === 0) {
+            loads_.unpacked = [tree.bytes, 0];
+            showLoading();
+          }
         } else if (data.failed && data.failed.why === 'glue') {
           resolve({ missing: parts.names.glue });
         } else if (data.failed) {
