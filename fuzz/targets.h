@@ -36,6 +36,7 @@
 #include "session/session.h"
 #include "platform/dos_names.h"
 #include "platform/machine.h"
+#include "platform/runtime_files.h"
 #include "platform/program_end.h"
 #include "platform/text_file.h"
 #include "volume/formats/archive_reader.h"
@@ -410,6 +411,24 @@ inline std::string CheckLines(std::string_view bytes, std::size_t keep, std::siz
     if (file.ReadLine(line, keep) != TextFile::Status::PastEnd || !line.empty()) return "a read past the end did not fail";
     if (file.Failed()) return "a read failed";
   }
+  // Blank lines passed over before each read: what is read is the model's lines, but for blank
+  // ones (nothing but blanks) left out, each read line where the model has it.
+  const auto blank = [](std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; };
+  TextFile file(MemoryFile(std::make_shared<const std::vector<char>>(bytes.begin(), bytes.end())), block);
+  std::size_t next = 0;  // the model's line the next read may be at the earliest
+  for (;;) {
+    file.SkipBlankLines();
+    if (file.AtEnd()) break;
+    std::string line = "stale";
+    if (file.ReadLine(line, WholeLine) != TextFile::Status::Ok) return "a read after blank lines failed";
+    while (next < model.size() && model[next] != line && blank(model[next])) ++next;
+    if (next == model.size() || model[next] != line) {
+      return "after blank lines passed over, line " + std::to_string(next + 1) + " differs from the model";
+    }
+    ++next;
+  }
+  while (next < model.size() && blank(model[next])) ++next;
+  if (next != model.size()) return "blank lines passed over took line " + std::to_string(next + 1) + " with them";
   return {};
 }
 

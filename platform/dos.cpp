@@ -8,7 +8,37 @@
 namespace magazin {
 
 namespace {
+
 constexpr std::size_t EnvironmentLimit = 32000;
+
+// A file whose first bytes are kept as they are read.
+template <typename Kept>
+class KeepingFile final : public VolumeFile {
+ public:
+  KeepingFile(std::unique_ptr<VolumeFile> file, Kept& kept, std::size_t limit)
+      : file_(std::move(file)), kept_(kept), limit_(limit) {}
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+    const std::ptrdiff_t got = file_->Read(buffer, size);
+    if (!keeping_) return got;
+    if (got > 0) {
+      kept_.bytes.append(buffer, std::min(static_cast<std::size_t>(got), limit_ - kept_.bytes.size()));
+      keeping_ = kept_.bytes.size() < limit_;
+    } else {
+      // At the end the bytes are all there; after a failed read what follows is not known.
+      kept_.whole = got == 0;
+      keeping_ = false;
+    }
+    return got;
+  }
+  std::optional<std::int64_t> ModifiedSeconds() const override { return file_->ModifiedSeconds(); }
+
+ private:
+  std::unique_ptr<VolumeFile> file_;
+  Kept& kept_;
+  std::size_t limit_;
+  bool keeping_ = true;
+};
+
 }  // namespace
 
 std::vector<std::uint8_t> BuildEnvironmentBlock(const std::vector<std::string>& variables,
@@ -85,18 +115,55 @@ std::unique_ptr<VolumeFile> Dos::OpenBytes(std::string_view name) const {
 }
 
 int Dos::OpenText(std::string_view name) {
-  file_.reset();
+  CloseAll();
   // Opening takes a name as it stands: wildcards name no file.
   std::optional<VolumePath> path = HasWildcards(name) ? std::nullopt : names_.Resolve(name);
   if (!path) return FileNotFound;
   int error = FileNotFound;
   std::unique_ptr<VolumeFile> file = volume_->Open(*path, error);
   if (file == nullptr) return error == PermissionDenied ? PermissionDenied : FileNotFound;
-  file_ = std::make_unique<TextFile>(std::move(file), text_block_size_, text_mode_);
-  if (opened_.size() < OpenedKept && std::find(opened_.begin(), opened_.end(), *path) == opened_.end()) {
+  auto known = std::find(opened_.begin(), opened_.end(), *path);
+  if (known == opened_.end() && opened_.size() < OpenedKept) {
     opened_.push_back(*path);
+    first_bytes_.push_back(std::make_unique<FirstBytesRead>());
+    known = opened_.end() - 1;
   }
+  if (known != opened_.end()) {
+    // Kept from this read unless an earlier one kept enough.
+    FirstBytesRead& kept = *first_bytes_[static_cast<std::size_t>(known - opened_.begin())];
+    if (!kept.Enough(FirstBytesKept)) {
+      kept = FirstBytesRead{};
+      file = std::make_unique<KeepingFile<FirstBytesRead>>(std::move(file), kept, FirstBytesKept);
+    }
+  }
+  file_ = std::make_unique<TextFile>(std::move(file), text_block_size_, text_mode_, std::move(storage_));
   return 0;
+}
+
+void Dos::CloseAll() {
+  if (file_ == nullptr) return;
+  storage_ = file_->TakeStorage();
+  file_.reset();
+}
+
+std::string Dos::FirstBytes(const VolumePath& path, std::size_t limit) const {
+  const auto known = std::find(opened_.begin(), opened_.end(), path);
+  if (known != opened_.end()) {
+    const FirstBytesRead& kept = *first_bytes_[static_cast<std::size_t>(known - opened_.begin())];
+    if (kept.Enough(limit)) return kept.bytes.substr(0, limit);
+  }
+  int error = 0;
+  std::unique_ptr<VolumeFile> file = volume_->Open(path, error);
+  if (!file) return {};
+  std::string bytes(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    const std::ptrdiff_t read = file->Read(bytes.data() + got, limit - got);
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  bytes.resize(got);
+  return bytes;
 }
 
 bool Dos::AtEnd() { return file_ == nullptr || file_->AtEnd(); }

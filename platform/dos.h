@@ -65,13 +65,22 @@ class Dos {
   // the reader looks at afterwards to say why an issue did not read as it should.
   static constexpr std::size_t OpenedKept = 256;
   const std::vector<VolumePath>& Opened() const { return opened_; }
+  // The first `limit` bytes of a file opened as text (fewer where it is shorter), as it read
+  // them: the first FirstBytesKept of them are kept as the file is read, and only where more are
+  // asked for, or the run read less of it, is the file opened and read again.
+  static constexpr std::size_t FirstBytesKept = 4096;
+  std::string FirstBytes(const VolumePath& path, std::size_t limit) const;
   bool TextOpen() const { return file_ != nullptr; }
   bool AtEnd();
   // Whether a read of the open file has failed.
   bool ReadFailed() const { return file_ != nullptr && file_->Failed(); }
   TextFile::Status ReadLine(std::string& line, std::size_t keep);
   TextFile::Status ReadLine(LineSink& sink);
-  void CloseAll() { file_.reset(); }
+  // Skips the blank lines ahead, as far as the file's buffer holds them (see TextFile).
+  void SkipBlankLines() {
+    if (file_ != nullptr) file_->SkipBlankLines();
+  }
+  void CloseAll();
   // The block text files are read in from the next open on: TextFile::DefaultBlockSize unless a
   // fuzzer or a test sets it smaller.
   void SetTextBlockSize(std::size_t bytes) { text_block_size_ = bytes; }
@@ -88,8 +97,16 @@ class Dos {
   // Every directory's listing and index, kept from the first name looked up in it: the hundred
   // names of a start-up cost one listing of the issue directory.
   mutable DosNames names_;
+  // The first bytes of a file as it was read: all of them (`whole`), or at least FirstBytesKept.
+  struct FirstBytesRead {
+    std::string bytes;
+    bool whole = false;
+    bool Enough(std::size_t limit) const { return whole || bytes.size() >= limit; }
+  };
   std::unique_ptr<TextFile> file_;
+  TextFile::Storage storage_;  // the last file's room, for the next
   std::vector<VolumePath> opened_;
+  std::vector<std::unique_ptr<FirstBytesRead>> first_bytes_;  // one for each of opened_
   std::size_t text_block_size_ = TextFile::DefaultBlockSize;
   TextMode text_mode_;
 };

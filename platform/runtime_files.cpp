@@ -38,6 +38,8 @@ void ReadTextLine(Machine& machine, int code_position, LineSink& sink) {
   Check(machine, machine.dos.ReadLine(sink), code_position);
 }
 
+void SkipBlankLines(Machine& machine) { machine.dos.SkipBlankLines(); }
+
 void CloseAllFiles(Machine& machine) { machine.dos.CloseAll(); }
 
 }  // namespace magazin

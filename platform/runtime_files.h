@@ -24,6 +24,10 @@ bool EndOfText(Machine& machine);
 std::string ReadTextLine(Machine& machine, int code_position, std::size_t keep = WholeLine);
 // The same, handing the line's bytes to `sink` as they are read.
 void ReadTextLine(Machine& machine, int code_position, LineSink& sink);
+// Passes over the blank lines ahead (nothing but blanks in them) as far as the file's buffer
+// holds them whole: what reading each of them would do, at a fraction of the cost. A blank line
+// it leaves is read as any other.
+void SkipBlankLines(Machine& machine);
 void CloseAllFiles(Machine& machine);
 
 }  // namespace magazin

@@ -88,13 +88,25 @@ char CodeFor(char32_t character) {
 
 }  // namespace
 
-TextFile::TextFile(std::unique_ptr<VolumeFile> file, std::size_t block_size, TextMode mode)
+TextFile::TextFile(std::unique_ptr<VolumeFile> file, std::size_t block_size, TextMode mode, Storage storage)
     : file_(std::move(file)),
       block_size_(std::max<std::size_t>(block_size, 1)),
       mode_(mode),
-      // A UTF-8 block may end with a character cut off, which the next block then starts with.
-      buffer_(block_size_ + (mode.utf8 ? Utf8Carry : 0) + ScanSlack) {
-  if (mode_.utf8) raw_.resize(block_size_ + Utf8Carry);
+      buffer_(std::move(storage.buffer)),
+      raw_(std::move(storage.raw)) {
+  // A UTF-8 block may end with a character cut off, which the next block then starts with.
+  // Storage that is large enough already stays as it is: nothing is read from it before a block
+  // is read into it.
+  const std::size_t buffer_size = block_size_ + (mode.utf8 ? Utf8Carry : 0) + ScanSlack;
+  if (buffer_.size() < buffer_size) buffer_.resize(buffer_size);
+  if (mode_.utf8 && raw_.size() < block_size_ + Utf8Carry) raw_.resize(block_size_ + Utf8Carry);
+}
+
+TextFile::Storage TextFile::TakeStorage() {
+  begin_ = end_ = 0;
+  eof_ = true;
+  ends_start_ = nullptr;
+  return Storage{std::move(buffer_), std::move(raw_)};
 }
 
 std::ptrdiff_t TextFile::ReadBlock() {
@@ -220,6 +232,54 @@ TextFile::Status TextFile::ReadLine(std::string_view& line, std::size_t keep) {
   });
   line = spill_;
   return status;
+}
+
+void TextFile::SkipBlankLines() {
+  const char* const text = buffer_.data();
+  std::size_t line = begin_;  // where the line looked at starts
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while they are all blanks and line ends: a line feed there must end
+  // a line (after a carriage return, or with line feeds ending lines), else it is text. The
+  // lines ended in them are passed over; a carriage return in the last byte is left for the
+  // bytes after it to tell.
+  {
+    const __m128i blanks = _mm_set1_epi8(' ');
+    const __m128i carriage_returns = _mm_set1_epi8(CarriageReturn);
+    const __m128i line_feed_bytes = _mm_set1_epi8(LineFeed);
+    unsigned carried_return = 0;  // at a line's start a line feed is text
+    for (std::size_t at = begin_; at + 16 <= end_; at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+      const auto returns = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_returns)));
+      const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed_bytes)));
+      const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
+      if ((returns | feeds | spaces) != 0xFFFF) break;
+      if (!mode_.line_feed_ends && (feeds & ~((returns << 1 | carried_return) & 0xFFFF)) != 0) break;
+      const unsigned ends = feeds | (returns & ~(feeds >> 1) & 0x7FFF);
+      if (ends != 0) line = at + static_cast<std::size_t>(std::bit_width(ends));
+      carried_return = returns >> 15;
+    }
+  }
+#endif
+  std::size_t at = line;
+  while (at < end_) {
+    const char c = text[at];
+    if (c == ' ') {
+      ++at;
+      continue;
+    }
+    if (c == CarriageReturn) {
+      // A line feed after it belongs to this end: where the next block would have to tell, a
+      // read takes the line.
+      if (at + 1 == end_) break;
+      at += text[at + 1] == LineFeed ? 2 : 1;
+    } else if (c == LineFeed && mode_.line_feed_ends) {
+      ++at;
+    } else {
+      break;
+    }
+    line = at;
+  }
+  begin_ = line;
 }
 
 TextFile::Status TextFile::ReadLine(std::string& line, std::size_t keep) {

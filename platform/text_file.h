@@ -42,11 +42,18 @@ class TextFile {
 
   static constexpr std::size_t DefaultBlockSize = 64 * 1024;
 
+  // The room a file's blocks are read into. A file that is done with hands it on to the next, so
+  // that opening one file after another costs no new buffer and no clearing of it.
+  struct Storage {
+    std::vector<char> buffer;
+    std::vector<char> raw;
+  };
+
   // Reads `file` from where it stands, `block_size` bytes at a time (at least one); a fuzzer or
   // a test sets it small, so that short inputs already cross many block edges and no large
-  // buffer is set up for each.
+  // buffer is set up for each. `storage`, from a file read before, is used again.
   explicit TextFile(std::unique_ptr<VolumeFile> file, std::size_t block_size = DefaultBlockSize,
-                    TextMode mode = {});
+                    TextMode mode = {}, Storage storage = {});
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
@@ -62,6 +69,12 @@ class TextFile {
   // nothing is copied; good until the next read.
   Status ReadLine(std::string_view& line, std::size_t keep);
   bool Failed() const { return failed_; }
+  // Skips the lines ahead that hold nothing but blanks, as reading each of them would, as far as
+  // they lie whole in the buffer; stops before any other line, and before a blank one that runs
+  // on past the buffer, which a read then takes as it takes any line.
+  void SkipBlankLines();
+  // The room this file read into, for the next file; the file reads nothing more.
+  Storage TakeStorage();
 
  private:
   // Reads the next block once the buffer is used up: false at the end of the file, at a
@@ -82,8 +95,8 @@ class TextFile {
   std::unique_ptr<VolumeFile> file_;
   std::size_t block_size_;
   TextMode mode_;
-  std::vector<char> buffer_;
-  std::vector<char> raw_;    // UTF-8 as read, before it becomes code page 437
+  std::vector<char> buffer_;  // at least block, carry and slack; what lies past the text is stale
+  std::vector<char> raw_;     // UTF-8 as read, before it becomes code page 437
   std::size_t carried_ = 0;  // bytes of a character cut off at the end of the last raw block
   bool at_start_ = true;
   std::string spill_;  // a kept part that did not lie whole in the buffer

@@ -30,22 +30,32 @@ bool LooksLikeUtf8(std::string_view bytes) {
   return beyond_ascii;
 }
 
-// The lines as the program reads them: a CR ends one, and an LF right after it belongs to it;
-// with `line_feed_ends`, an LF alone ends one too. A Ctrl-Z ends the text.
-std::vector<std::string_view> LinesOf(std::string_view bytes, bool line_feed_ends) {
-  if (std::size_t end = bytes.find('\x1A'); end != std::string_view::npos) bytes = bytes.substr(0, end);
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' || (line_feed_ends && bytes[i] == '\n')) {
-      lines.push_back(bytes.substr(start, i - start));
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
+// The lines as the program reads them, one after another: a CR ends one, and an LF right after
+// it belongs to it; with `line_feed_ends`, an LF alone ends one too. A Ctrl-Z ends the text.
+class LinesOf {
+ public:
+  LinesOf(std::string_view bytes, bool line_feed_ends)
+      : bytes_(bytes.substr(0, bytes.find('\x1A'))), line_feed_ends_(line_feed_ends) {}
+  // The next line, or nothing after the last.
+  std::optional<std::string_view> Next() {
+    if (at_ >= bytes_.size()) return std::nullopt;
+    const std::size_t start = at_;
+    std::size_t end = start;
+    while (end < bytes_.size() && bytes_[end] != '\r' && !(line_feed_ends_ && bytes_[end] == '\n')) ++end;
+    at_ = end + 1;
+    if (end < bytes_.size() && bytes_[end] == '\r' && at_ < bytes_.size() && bytes_[at_] == '\n') ++at_;
+    ++number_;
+    return bytes_.substr(start, end - start);
   }
-  if (start < bytes.size()) lines.push_back(bytes.substr(start));
-  return lines;
-}
+  // The number of the line Next gave last, from 1.
+  std::size_t Number() const { return number_; }
+
+ private:
+  std::string_view bytes_;
+  bool line_feed_ends_;
+  std::size_t at_ = 0;
+  std::size_t number_ = 0;
+};
 
 std::string_view Trimmed(std::string_view line) {
   const std::size_t first = line.find_first_not_of(' ');
@@ -59,28 +69,33 @@ std::string Where(std::string_view name, std::size_t line_number) {
 
 // The contents file's line at fault: for a format error the first entry line with no blank
 // between a file name and a title; for a read past the end, where the file ends.
-std::optional<std::string> FaultOf(std::string_view name, const std::vector<std::string_view>& lines, RunEnd end) {
-  std::size_t i = 0;
-  while (i < lines.size() && Trimmed(lines[i]).empty()) ++i;
-  if (i == lines.size()) {
+std::optional<std::string> FaultOf(std::string_view name, LinesOf lines, RunEnd end) {
+  // The next line that is not blank, or nothing at the end.
+  auto next_not_blank = [&lines]() -> std::optional<std::string_view> {
+    for (;;) {
+      const std::optional<std::string_view> line = lines.Next();
+      if (!line || !Trimmed(*line).empty()) return line;
+    }
+  };
+  if (!next_not_blank()) {
     if (end != RunEnd::InputPastEnd) return std::nullopt;
-    return std::string(name) + (lines.empty() ? " ist leer: es fehlt der Titel des Hefts"
-                                              : " enthält nur leere Zeilen: es fehlt der Titel des Hefts");
+    return std::string(name) + (lines.Number() == 0 ? " ist leer: es fehlt der Titel des Hefts"
+                                                    : " enthält nur leere Zeilen: es fehlt der Titel des Hefts");
   }
-  const std::size_t title = i++;
-  while (i < lines.size() && Trimmed(lines[i]).empty()) ++i;
-  if (i == lines.size()) {
+  const std::size_t title = lines.Number();
+  std::optional<std::string_view> line = next_not_blank();
+  if (!line) {
     if (end != RunEnd::InputPastEnd) return std::nullopt;
-    return Where(name, title + 1) + "nach dem Titel des Hefts endet die Datei, es fehlt der erste Eintrag";
+    return Where(name, title) + "nach dem Titel des Hefts endet die Datei, es fehlt der erste Eintrag";
   }
   if (end != RunEnd::FormatError) return std::nullopt;
-  for (std::size_t slot = 1; i < lines.size() && slot <= 100; ++i, ++slot) {
-    const std::string_view entry = Trimmed(lines[i]);
+  for (std::size_t slot = 1; line && slot <= 100; line = lines.Next(), ++slot) {
+    const std::string_view entry = Trimmed(*line);
     if (entry.empty() || entry == "-" || entry.find(' ') != std::string_view::npos) continue;
     if (entry.find('\t') != std::string_view::npos) {
-      return Where(name, i + 1) + "zwischen Dateiname und Titel steht ein Tabulator";
+      return Where(name, lines.Number()) + "zwischen Dateiname und Titel steht ein Tabulator";
     }
-    return Where(name, i + 1) + "nach dem Dateinamen " + std::string(entry) + " fehlt der Titel";
+    return Where(name, lines.Number()) + "nach dem Dateinamen " + std::string(entry) + " fehlt der Titel";
   }
   return std::nullopt;
 }

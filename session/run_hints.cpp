@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -17,22 +16,6 @@
 namespace magazin {
 
 namespace {
-
-// The first bytes of a file of the drive.
-std::string FirstBytes(Volume& drive, const VolumePath& path, std::size_t limit) {
-  int error = 0;
-  std::unique_ptr<VolumeFile> file = drive.Open(path, error);
-  if (!file) return {};
-  std::string bytes(limit, '\0');
-  std::size_t got = 0;
-  while (got < limit) {
-    const std::ptrdiff_t read = file->Read(bytes.data() + got, limit - got);
-    if (read <= 0) break;
-    got += static_cast<std::size_t>(read);
-  }
-  bytes.resize(got);
-  return bytes;
-}
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -60,9 +43,9 @@ std::vector<std::string> HintsAfterRun(const std::string& display_name, const Pr
     end = RunEnd::InputPastEnd;
   }
   if (end == RunEnd::Other) return {};
-  Volume& drive = machine.dos.Drive();
 
-  constexpr std::size_t ContentsBytes = 64 * 1024, TextBytes = 4096;
+  // An article's hints look no further than the run kept of it as it read it.
+  constexpr std::size_t ContentsBytes = 64 * 1024, TextBytes = Dos::FirstBytesKept;
   constexpr std::size_t Named = 3;  // files named one by one; the rest are counted
   std::vector<std::string> hints;
   std::vector<std::string> file_hints;
@@ -71,9 +54,9 @@ std::vector<std::string> HintsAfterRun(const std::string& display_name, const Pr
     if (path.empty()) continue;
     const std::string& name = path.back();
     if (SameName(name, outcome.contents_file)) {
-      std::vector<std::string> found = ContentsFileHints(name, FirstBytes(drive, path, ContentsBytes), end, reading);
+      std::vector<std::string> found = ContentsFileHints(name, machine.dos.FirstBytes(path, ContentsBytes), end, reading);
       hints.insert(hints.end(), found.begin(), found.end());
-    } else if (std::optional<std::string> hint = TextFileHint(name, FirstBytes(drive, path, TextBytes), reading)) {
+    } else if (std::optional<std::string> hint = TextFileHint(name, machine.dos.FirstBytes(path, TextBytes), reading)) {
       if (file_hints.size() < Named) {
         file_hints.push_back(*hint);
       } else {

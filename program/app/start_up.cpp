@@ -107,10 +107,12 @@ void EntryLine::Take(std::string_view piece) {
 }
 
 // Reads lines until one is not blank. There is no end-of-text test here: a contents file that
-// ends first gives the run-time error for reading past its end.
+// ends first gives the run-time error for reading past its end. Runs of blank lines are passed
+// over a buffer at a time, not line by line.
 template <typename Line>
 Line ReadNonBlankLine(Machine& machine, int code_position) {
   for (;;) {
+    SkipBlankLines(machine);
     Line line;
     ReadTextLine(machine, code_position, line);
     if (!line.Blank()) return line;

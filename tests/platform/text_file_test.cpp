@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,93 @@ TEST_F(TextFileTest, DosReadsTheOpenFile) {
   dos.CloseAll();
   EXPECT_FALSE(dos.TextOpen());
   EXPECT_TRUE(dos.AtEnd());
+}
+
+TEST_F(TextFileTest, BlankLinesArePassedOverAsReadingThemWould) {
+  // Before each read the blank lines ahead are skipped: the lines read then are the ones that
+  // hold more than blanks, and a blank one that the skip left (at a block edge) is read as a
+  // line. The lines and ends fall at every place against blocks of a few bytes and against the
+  // sixteen bytes looked at in one go.
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;  // those not blank, in order
+    TextMode mode = {};
+  };
+  const std::string returns(15, '\r');
+  const std::vector<Case> cases = {
+      {"\r\n\r\n  \r\nTitel\r\n\r\nA.TXT Eins", {"Titel", "A.TXT Eins"}},
+      {"\r\n\nTitel", {"\nTitel"}},         // a line feed alone is text
+      {"  \n  \r\nx", {"  \n  ", "x"}},
+      {"\r\n\n\r\nx", {"\n", "x"}},
+      {std::string(15, ' ') + "\r\nx", {"x"}},  // CR last of sixteen, LF first of the next
+      {std::string(15, ' ') + "\r\n\nx", {"\nx"}},
+      {std::string(15, ' ') + "\rx", {"x"}},
+      {returns + "\r\nx", {"x"}},
+      {returns + " \n\r\nx", {" \n", "x"}},
+      {std::string(40, ' ') + "x" + std::string(40, ' ') + "\r\n", {std::string(40, ' ') + "x" + std::string(40, ' ')}},
+      {std::string(100, ' ') + "\r\n" + std::string(100, ' '), {}},
+      {" \r\n\x1a" "x\r\n", {}},
+      {"\x1a", {}},
+      {"", {}},
+      {"\n\n \nx\n\r\n\ry", {"x", "y"}, {.line_feed_ends = true}},
+      {std::string(15, '\n') + "\r\n \nx", {"x"}, {.line_feed_ends = true}},
+  };
+  std::string lines_of_all;  // every case after another, so each starts at each place
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{16}, std::size_t{17},
+                              TextFile::DefaultBlockSize}) {
+      for (std::size_t shift = 0; shift < 18; ++shift) {
+        TextFile file(Open(std::string(shift, ' ') + "\r\n" + c.bytes), block, c.mode);
+        std::vector<std::string> read;
+        for (int guard = 0; guard < 1000; ++guard) {
+          file.SkipBlankLines();
+          if (file.AtEnd()) break;
+          std::string line;
+          ASSERT_EQ(file.ReadLine(line, WholeLine), TextFile::Status::Ok);
+          if (line.find_first_not_of(' ') != std::string::npos) read.push_back(line);
+        }
+        EXPECT_EQ(read, c.lines) << "in blocks of " << block << ", behind a blank line of " << shift;
+        std::string line;
+        EXPECT_EQ(file.ReadLine(line, WholeLine), TextFile::Status::PastEnd);
+      }
+    }
+  }
+}
+
+TEST_F(TextFileTest, DosKeepsTheFirstBytesOfWhatItRead) {
+  // The hints look at what the run read: a file read to its end, or to past the bytes kept, is
+  // not opened again, even when it has gone since; only more than was kept is read again.
+  const std::string article = "Artikel\r\n" + std::string(100, 'a') + "\r\n";
+  std::string large(3 * Dos::FirstBytesKept, 'g');
+  large[0] = 'L';
+  dir_.Write("A.TXT", article);
+  dir_.Write("GROSS.TXT", large);
+  dir_.Write("FILE_ID.DIZ", std::string(70000, 'x') + "\r\nweiter\r\n");
+  Dos dos(std::make_shared<DirectoryVolume>(dir_.Path().string()), {});
+  std::string line;
+  for (const char* name : {"GROSS.TXT", "A.TXT", "FILE_ID.DIZ"}) {
+    ASSERT_EQ(dos.OpenText(name), 0);
+    while (!dos.AtEnd()) ASSERT_EQ(dos.ReadLine(line, 10), TextFile::Status::Ok);
+  }
+  // The last file's room is the first's again: nothing of the large file shows in the small one.
+  ASSERT_EQ(dos.OpenText("A.TXT"), 0);
+  EXPECT_EQ(dos.ReadLine(line, WholeLine), TextFile::Status::Ok);
+  EXPECT_EQ(line, "Artikel");
+  EXPECT_EQ(dos.ReadLine(line, WholeLine), TextFile::Status::Ok);
+  EXPECT_EQ(line, std::string(100, 'a'));
+  EXPECT_TRUE(dos.AtEnd());
+  dos.CloseAll();
+
+  std::filesystem::remove(dir_.Path() / "A.TXT");
+  const std::vector<VolumePath> opened = dos.Opened();
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(dos.FirstBytes(opened[1], 1 << 16), article) << "the whole file, kept";
+  EXPECT_EQ(dos.FirstBytes(opened[1], 7), "Artikel");
+  EXPECT_EQ(dos.FirstBytes(opened[0], Dos::FirstBytesKept), large.substr(0, Dos::FirstBytesKept));
+  EXPECT_EQ(dos.FirstBytes(opened[0], 2 * Dos::FirstBytesKept), large.substr(0, 2 * Dos::FirstBytesKept))
+      << "more than was kept, read again";
+  EXPECT_EQ(dos.FirstBytes(opened[2], 10), std::string(10, 'x'));
 }
 
 }  // namespace
