@@ -28,9 +28,15 @@ void AddLines(std::string& message, const std::string& prefix, std::string_view 
 
 // The machine issue `index` is read on, as the reader started in its directory has it. No
 // mouse: nothing here waits for one, and the start-up then leaves the driver alone.
-MachineConfig ReadingMachine(const OpenedIssue& opened, std::size_t index, const ReadingCall& call) {
-  const OpenedIssue issue = opened.shelf.empty() ? opened : IssueOnShelf(opened, index);
-  return MakeMachineConfig(issue.drive, call.argv0, false, call.text_mode);
+MachineConfig ReadingMachine(const OpenedIssue& issue, const ReadingCall& call) {
+  if (call.shared == nullptr) return MakeMachineConfig(issue.drive, call.argv0, false, call.text_mode);
+  MachineConfig config = call.shared->machine;
+  config.volume = issue.drive;
+  return config;
+}
+
+std::vector<std::string> NamesTried(const ReadingCall& call) {
+  return call.shared != nullptr ? call.shared->contents_names : ContentsFileNames(call.argv0);
 }
 
 // Collects a whole issue.
@@ -52,6 +58,14 @@ class IssueCollector final : public IssueSink {
 
 }  // namespace
 
+ReadingCall PreparedReading(ReadingCall call) {
+  auto shared = std::make_shared<ReadingShared>();
+  shared->machine = MakeMachineConfig(std::shared_ptr<Volume>(), call.argv0, false, call.text_mode);
+  shared->contents_names = ContentsFileNames(call.argv0);
+  call.shared = std::move(shared);
+  return call;
+}
+
 std::size_t IssueCount(const OpenedIssue& opened) { return opened.shelf.empty() ? 1 : opened.shelf.size(); }
 
 std::string IssueFolder(const OpenedIssue& opened, std::size_t index) {
@@ -66,18 +80,7 @@ std::string IssueFolder(const OpenedIssue& opened, std::size_t index) {
 
 std::optional<IssueFailure> ReadIssue(const OpenedIssue& opened, std::size_t index, const ReadingCall& call,
                                       std::string& hints, const std::vector<IssueSink*>& sinks) {
-  const bool on_shelf = !opened.shelf.empty();
-  IssueHead head;
-  head.folder = IssueFolder(opened, index);
-  const std::string prefix = "magazin: " + (on_shelf ? head.folder + ": " : std::string());
-
-  Machine machine(ReadingMachine(opened, index, call));
-  Program program(machine);
-  const StepEnd ended = RunBounded([&] {
-    const IssueWalk walk(program);
-    head.title = walk.Title();
-    head.contents = walk.Contents();
-    head.articles = walk.Articles();
+  return ReadIssue(opened, index, call, hints, [&sinks](const IssueHead& head, const IssueWalk& walk) {
     for (IssueSink* sink : sinks) sink->BeginIssue(head);
     for (std::size_t article = 0; article < head.articles.size(); ++article) {
       const std::vector<std::string> lines = walk.Lines(article);
@@ -85,13 +88,30 @@ std::optional<IssueFailure> ReadIssue(const OpenedIssue& opened, std::size_t ind
     }
     for (IssueSink* sink : sinks) sink->EndIssue();
   });
+}
+
+std::optional<IssueFailure> ReadIssue(const OpenedIssue& opened, std::size_t index, const ReadingCall& call,
+                                      std::string& hints, const IssueReader& read) {
+  const bool on_shelf = !opened.shelf.empty();
+  IssueHead head;
+  head.folder = IssueFolder(opened, index);
+  const std::string prefix = "magazin: " + (on_shelf ? head.folder + ": " : std::string());
+
+  const OpenedIssue issue = on_shelf ? IssueOnShelf(opened, index) : opened;
+  Machine machine(ReadingMachine(issue, call));
+  Program program(machine);
+  const StepEnd ended = RunBounded([&] {
+    const IssueWalk walk(program);
+    head.title = walk.Title();
+    head.contents = walk.Contents();
+    head.articles = walk.Articles();
+    read(head, walk);
+  });
   if (ended.internal_error) return IssueFailure{ExitInternalError, InternalErrorMessage(*ended.internal_error)};
   const ProgramEnd end = ended.end.value_or(ProgramEnd{});
   std::string said;
   if (end.status != ExitLeft) AddLines(said, prefix, ConsoleText(machine.ConsoleTranscript()));
-  const OpenedIssue issue = on_shelf ? IssueOnShelf(opened, index) : opened;
-  for (const std::string& hint :
-       IssueHints(issue.display_name, end, program, machine, ContentsFileNames(call.argv0), call.text_mode)) {
+  for (const std::string& hint : IssueHints(issue.display_name, end, program, machine, NamesTried(call), call.text_mode)) {
     said += prefix + hint + "\n";
   }
   if (end.status != ExitLeft) return IssueFailure{end.status, said};
@@ -108,7 +128,7 @@ std::variant<IssueText, IssueFailure> ReadIssueText(const OpenedIssue& opened, s
 }
 
 std::optional<std::string> ReadIssueTitle(const OpenedIssue& opened, std::size_t index, const ReadingCall& call) {
-  Machine machine(ReadingMachine(opened, index, call));
+  Machine machine(ReadingMachine(opened.shelf.empty() ? opened : IssueOnShelf(opened, index), call));
   Program program(machine);
   std::string title;
   const StepEnd ended = RunBounded([&] { title = IssueWalk(program).Title(); });
@@ -117,6 +137,8 @@ std::optional<std::string> ReadIssueTitle(const OpenedIssue& opened, std::size_t
 }
 
 std::string ShownLine(std::string_view line) {
+  // A blank stands in for itself: those at the end are dropped before, not after.
+  line = line.substr(0, line.find_last_not_of(' ') + 1);
   std::string shown;
   shown.reserve(line.size());
   for (char c : line) shown += StandIn(static_cast<std::uint8_t>(c));

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/text_file.h"
 #include "program/app/issue_walk.h"
 
@@ -48,11 +51,23 @@ struct IssueFailure {
   std::string message;
 };
 
+// What the reading of every issue of a run has alike, made once for all of them.
+struct ReadingShared {
+  MachineConfig machine;  // but for its drive
+  std::vector<std::string> contents_names;
+};
+
 // How the issues are read, as the reader would read them.
 struct ReadingCall {
   std::string argv0 = "magazin";  // chooses the contents file, as it does for the reader
   TextMode text_mode{};           // --lf, --utf8
+  // Made by PreparedReading; without it each issue makes what it needs itself.
+  std::shared_ptr<const ReadingShared> shared = nullptr;
 };
+
+// The call with what its issues share made once: the environment block, the ROM font and the
+// contents file's names come from the host as each issue would take them, but only once.
+ReadingCall PreparedReading(ReadingCall call);
 
 // What takes an issue as it is read: its head, then each article in turn, then its end. An issue
 // that fails part way is not ended: what was taken of it is to be thrown away.
@@ -76,6 +91,12 @@ std::size_t IssueCount(const OpenedIssue& opened);
 // IssueFailure's), when it read all the same.
 std::optional<IssueFailure> ReadIssue(const OpenedIssue& opened, std::size_t index, const ReadingCall& call,
                                       std::string& hints, const std::vector<IssueSink*>& sinks);
+
+// The same, with `read` taking the issue once its start-up has read its head: it reads the
+// articles through the walk as it likes (each as the viewer loads it), handing on what it takes.
+using IssueReader = std::function<void(const IssueHead& head, const IssueWalk& walk)>;
+std::optional<IssueFailure> ReadIssue(const OpenedIssue& opened, std::size_t index, const ReadingCall& call,
+                                      std::string& hints, const IssueReader& read);
 
 // The same, the whole issue at once.
 std::variant<IssueText, IssueFailure> ReadIssueText(const OpenedIssue& opened, std::size_t index,

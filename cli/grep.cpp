@@ -28,49 +28,62 @@ std::optional<std::string> SearchWord(std::string_view pattern) {
 
 namespace {
 
-// The codes a line must hold for the word to stand in it: those its first letter matches, in
-// either case. A line without any of them is passed over at the cost of a memchr or two.
-std::vector<char> FirstLetters(std::string_view word) {
-  std::vector<char> codes;
-  for (int code = 0; code < 256; ++code) {
-    const char c = static_cast<char>(code);
-    if (FindWord(std::string_view(&c, 1), word.substr(0, 1))) codes.push_back(c);
+// "FILE:LINE: text" as grep prints what it finds, after FOLDER/ on a shelf.
+class FoundLineWriter {
+ public:
+  FoundLineWriter(const std::string& folder, const std::string& file, std::string& found)
+      : folder_(folder), file_(file), found_(found) {}
+  void Add(std::size_t number, std::string_view line) {
+    // The article's name as each of its lines is printed under it, made once.
+    if (prefix_.empty()) prefix_ = (folder_.empty() ? std::string() : folder_ + "/") + ShownLine(file_) + ":";
+    found_.append(prefix_).append(std::to_string(number)).append(": ").append(ShownLine(line)).append("\n");
   }
-  return codes;
-}
 
-// Where the word may start in the line at the earliest: the first of those codes, or npos.
-std::size_t FirstCandidate(std::string_view line, const std::vector<char>& codes) {
-  std::size_t first = std::string_view::npos;
-  for (char code : codes) {
-    const std::size_t at = line.substr(0, std::min(first, line.size())).find(code);
-    if (at != std::string_view::npos) first = at;
+ private:
+  const std::string& folder_;
+  const std::string& file_;
+  std::string& found_;
+  std::string prefix_;
+};
+
+// What --grep writes on standard output, gathered into blocks: written when a block is full,
+// before anything goes to standard error (so that the two keep their order), and at the end.
+class GrepOutput {
+ public:
+  static constexpr std::size_t Block = 64 * 1024;
+  std::string& Pending() { return pending_; }
+  // False when standard output is lost, after saying so.
+  bool WriteIfFull() { return pending_.size() < Block || Write(); }
+  bool Write() {
+    if (pending_.empty()) return true;
+    const std::string lost = WriteOutputFile("--grep", "-", LocaleText(pending_));
+    pending_.clear();
+    if (lost.empty()) return true;
+    std::cerr << LocaleText("magazin: " + lost + "\n") << std::flush;
+    return false;
   }
-  return first;
-}
+
+ private:
+  std::string pending_;
+};
 
 }  // namespace
 
 std::string FoundLines(const IssueText& issue, std::string_view word) {
-  const std::string folder = issue.folder.empty() ? std::string() : issue.folder + "/";
-  const std::vector<char> first_letters = word.empty() ? std::vector<char>() : FirstLetters(word);
+  const WordFinder search(word);
   std::string found;
   for (const ArticleText& article : issue.articles) {
-    // The article's name as each of its lines is printed under it, made once.
-    std::string prefix;
+    FoundLineWriter writer(issue.folder, article.file, found);
     for (std::size_t i = 0; i < article.lines.size(); ++i) {
-      const std::string& line = article.lines[i];
-      const std::size_t candidate = FirstCandidate(line, first_letters);
-      if (candidate == std::string_view::npos || !FindWord(line, word, candidate)) continue;
-      if (prefix.empty()) prefix = folder + ShownLine(article.file) + ":";
-      found += prefix + std::to_string(i + 1) + ": " + ShownLine(line) + "\n";
+      if (search.In(article.lines[i])) writer.Add(i + 1, article.lines[i]);
     }
   }
   return found;
 }
 
-int RunGrep(std::string_view pattern, const std::string& issue_path, const ReadingCall& call) {
-  auto opened = OpenIssuePath(issue_path, ContentsFileNames(call.argv0));
+int RunGrep(std::string_view pattern, const std::string& issue_path, const ReadingCall& given) {
+  const ReadingCall call = given.shared != nullptr ? given : PreparedReading(given);
+  auto opened = OpenIssuePath(issue_path, call.shared->contents_names);
   if (auto* failure = std::get_if<IssuePathFailure>(&opened)) {
     std::cerr << LocaleText("magazin: " + failure->message + "\n") << std::flush;
     return GrepError;
@@ -78,26 +91,43 @@ int RunGrep(std::string_view pattern, const std::string& issue_path, const Readi
   const OpenedIssue& issue = std::get<OpenedIssue>(opened);
   // The word as typed: in the locale's charset.
   const std::optional<std::string> word = SearchWord(FromCharset(pattern, LocaleCharset()));
+  const WordFinder search(word.value_or(std::string()));
+  GrepOutput output;
   bool found = false, failed = false;
+  std::string issue_found;
   for (std::size_t index = 0; index < IssueCount(issue); ++index) {
     std::string hints;
-    auto read = ReadIssueText(issue, index, call, hints);
-    if (auto* failure = std::get_if<IssueFailure>(&read)) {
+    // Each article's lines searched as they are read; what an issue holds is printed only once
+    // it has been read through.
+    issue_found.clear();
+    const std::optional<IssueFailure> failure =
+        ReadIssue(issue, index, call, hints, [&](const IssueHead& head, const IssueWalk& walk) {
+          for (std::size_t article = 0; article < head.articles.size(); ++article) {
+            FoundLineWriter writer(head.folder, head.articles[article].file, issue_found);
+            std::size_t number = 0;
+            walk.ReadLines(article, [&](const std::string& line) {
+              ++number;
+              if (word && search.In(line)) writer.Add(number, line);
+            });
+          }
+        });
+    if (failure) {
+      if (!output.Write()) return GrepError;
       std::cerr << LocaleText(failure->message) << std::flush;
       failed = true;
       continue;
     }
-    const std::string lines = word ? FoundLines(std::get<IssueText>(read), *word) : std::string();
-    if (!lines.empty()) {
+    if (!issue_found.empty()) {
       found = true;
-      const std::string lost = WriteOutputFile("--grep", "-", LocaleText(lines));
-      if (!lost.empty()) {
-        std::cerr << LocaleText("magazin: " + lost + "\n") << std::flush;
-        return GrepError;
-      }
+      output.Pending() += issue_found;
+      if (!output.WriteIfFull()) return GrepError;
     }
-    std::cerr << LocaleText(hints) << std::flush;
+    if (!hints.empty()) {
+      if (!output.Write()) return GrepError;
+      std::cerr << LocaleText(hints) << std::flush;
+    }
   }
+  if (!output.Write()) return GrepError;
   if (failed) return GrepError;
   return found ? GrepFound : GrepNothingFound;
 }

@@ -50,7 +50,7 @@ int RunExports(const Options& options, const std::string& argv0) {
     return ExitUsage;
   }
   const OpenedIssue& issue = std::get<OpenedIssue>(opened);
-  const ReadingCall call{argv0, {options.lf, options.utf8}};
+  const ReadingCall call = PreparedReading({argv0, {options.lf, options.utf8}});
   // Each output opened before the first issue is read, written as each is read, and committed
   // once all are: memory holds one issue at a time, however many the shelf has. An output that
   // cannot be opened is told of at the end, as one that cannot be committed.

@@ -174,6 +174,12 @@ TextFile::Status Dos::ReadLine(std::string& line, std::size_t keep) {
   return file_->ReadLine(line, keep);
 }
 
+std::size_t Dos::ReadLines(std::size_t keep, std::size_t most, const std::function<void(std::string_view)>& take,
+                          TextFile::Status& status) {
+  status = TextFile::Status::Ok;
+  return file_ == nullptr ? 0 : file_->ReadLines(keep, most, take, status);
+}
+
 TextFile::Status Dos::ReadLine(LineSink& sink) {
   if (file_ == nullptr) return TextFile::Status::PastEnd;
   return file_->ReadLine(sink);

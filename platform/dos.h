@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,9 @@ class Dos {
   bool ReadFailed() const { return file_ != nullptr && file_->Failed(); }
   TextFile::Status ReadLine(std::string& line, std::size_t keep);
   TextFile::Status ReadLine(LineSink& sink);
+  // Lines until the end or `most` of them (see TextFile::ReadLines); none without an open file.
+  std::size_t ReadLines(std::size_t keep, std::size_t most, const std::function<void(std::string_view)>& take,
+                        TextFile::Status& status);
   // Skips the blank lines ahead, as far as the file's buffer holds them (see TextFile).
   void SkipBlankLines() {
     if (file_ != nullptr) file_->SkipBlankLines();

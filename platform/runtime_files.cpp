@@ -34,6 +34,13 @@ std::string ReadTextLine(Machine& machine, int code_position, std::size_t keep) 
   return line;
 }
 
+void ReadTextLines(Machine& machine, int code_position, std::size_t keep, std::size_t most,
+                   const std::function<void(std::string_view)>& take) {
+  TextFile::Status status = TextFile::Status::Ok;
+  machine.dos.ReadLines(keep, most, take, status);
+  Check(machine, status, code_position);
+}
+
 void ReadTextLine(Machine& machine, int code_position, LineSink& sink) {
   Check(machine, machine.dos.ReadLine(sink), code_position);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ bool EndOfText(Machine& machine);
 // Reads the next line whole and gives back its first `keep` bytes; past the end is error 62, a
 // failed read error 57.
 std::string ReadTextLine(Machine& machine, int code_position, std::size_t keep = WholeLine);
+// Reads lines until the end of the text or `most` of them, handing the first `keep` bytes of
+// each to `take` (good during the call): what EndOfText and ReadTextLine in turn would do, a
+// failed read error 57.
+void ReadTextLines(Machine& machine, int code_position, std::size_t keep, std::size_t most,
+                   const std::function<void(std::string_view)>& take);
 // The same, handing the line's bytes to `sink` as they are read.
 void ReadTextLine(Machine& machine, int code_position, LineSink& sink);
 // Passes over the blank lines ahead (nothing but blanks in them) as far as the file's buffer

@@ -234,6 +234,23 @@ TextFile::Status TextFile::ReadLine(std::string_view& line, std::size_t keep) {
   return status;
 }
 
+std::size_t TextFile::ReadLines(std::size_t keep, std::size_t most,
+                               const std::function<void(std::string_view)>& take, Status& status) {
+  status = Status::Ok;
+  std::size_t count = 0;
+  for (; count < most; ++count) {
+    if (AtEnd()) {
+      if (failed_) status = Status::ReadError;
+      break;
+    }
+    std::string_view line;
+    status = ReadLine(line, keep);
+    if (status != Status::Ok) break;
+    take(line);
+  }
+  return count;
+}
+
 void TextFile::SkipBlankLines() {
   const char* const text = buffer_.data();
   std::size_t line = begin_;  // where the line looked at starts

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,12 @@ class TextFile {
   // nothing is copied; good until the next read.
   Status ReadLine(std::string_view& line, std::size_t keep);
   bool Failed() const { return failed_; }
+  // Reads lines until the text ends or `most` of them are read, handing the first `keep` bytes
+  // of each to `take` where they lie (good during the call): what AtEnd and ReadLine in turn
+  // would do. Gives how many were read; `status` is ReadError when a read failed (no line is
+  // handed on for it), else Ok.
+  std::size_t ReadLines(std::size_t keep, std::size_t most, const std::function<void(std::string_view)>& take,
+                        Status& status);
   // Skips the lines ahead that hold nothing but blanks, as reading each of them would, as far as
   // they lie whole in the buffer; stops before any other line, and before a blank one that runs
   // on past the buffer, which a read then takes as it takes any line.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ class IssueWalk {
   const std::vector<ArticleName>& Articles() const { return articles_; }
   // Article `index`'s lines as the viewer loads them (see LoadArticle), ending as it ends.
   std::vector<std::string> Lines(std::size_t index) const;
+  // The same lines handed to `take` one at a time, none of them kept (see ReadArticle).
+  void ReadLines(std::size_t index, const std::function<void(const std::string&)>& take) const;
 
  private:
   Program& program_;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/code_page_437.h"
 
@@ -19,25 +20,29 @@ char32_t SmallLetter(char32_t character) {
   return character;
 }
 
-// Each code's character as it is compared.
-const std::array<char32_t, 256>& Folded() {
-  static const std::array<char32_t, 256> folded = [] {
-    std::array<char32_t, 256> table{};
+}  // namespace
+
+const std::array<std::uint8_t, 256>& AlikeCodes() {
+  static const std::array<std::uint8_t, 256> alike = [] {
+    // Each code's character as it is compared; the first code that has it stands for it.
+    std::array<char32_t, 256> folded{};
+    std::array<std::uint8_t, 256> table{};
     for (std::size_t code = 0; code < table.size(); ++code) {
-      table[code] = SmallLetter(Cp437CodePoint(static_cast<std::uint8_t>(code)));
+      folded[code] = SmallLetter(Cp437CodePoint(static_cast<std::uint8_t>(code)));
+      std::size_t first = 0;
+      while (folded[first] != folded[code]) ++first;
+      table[code] = static_cast<std::uint8_t>(first);
     }
     return table;
   }();
-  return folded;
+  return alike;
 }
-
-}  // namespace
 
 std::optional<std::size_t> FindWord(std::string_view line, std::string_view word, std::size_t from) {
   if (word.empty() || word.size() > line.size()) return std::nullopt;
-  const std::array<char32_t, 256>& folded = Folded();
+  const std::array<std::uint8_t, 256>& alike = AlikeCodes();
   auto same = [&](char a, char b) {
-    return folded[static_cast<unsigned char>(a)] == folded[static_cast<unsigned char>(b)];
+    return alike[static_cast<unsigned char>(a)] == alike[static_cast<unsigned char>(b)];
   };
   for (std::size_t start = from; start + word.size() <= line.size(); ++start) {
     std::size_t i = 0;
@@ -45,6 +50,43 @@ std::optional<std::size_t> FindWord(std::string_view line, std::string_view word
     if (i == word.size()) return start;
   }
   return std::nullopt;
+}
+
+namespace {
+
+// The codes alike the word's code at `index`; none past its end.
+std::vector<char> AlikeAt(std::string_view word, std::size_t index) {
+  std::vector<char> codes;
+  if (index >= word.size()) return codes;
+  const std::array<std::uint8_t, 256>& alike = AlikeCodes();
+  for (int code = 0; code < 256; ++code) {
+    if (alike[static_cast<std::size_t>(code)] == alike[static_cast<unsigned char>(word[index])]) {
+      codes.push_back(static_cast<char>(code));
+    }
+  }
+  return codes;
+}
+
+std::string AlikeWord(std::string_view word) {
+  std::string codes;
+  for (char c : word) codes += static_cast<char>(AlikeCodes()[static_cast<unsigned char>(c)]);
+  return codes;
+}
+
+}  // namespace
+
+WordFinder::WordFinder(std::string_view word)
+    : alike_(AlikeCodes()), word_(AlikeWord(word)), starts_(AlikeAt(word, 0), AlikeAt(word, 1)) {}
+
+bool WordFinder::In(std::string_view line) const {
+  if (word_.empty() || word_.size() > line.size()) return false;
+  // Each start leaves room for the word, and so a byte after it for the second code.
+  return starts_.Find(line, line.size() - word_.size() + 1, [&](std::size_t start) {
+    for (std::size_t i = 2; i < word_.size(); ++i) {
+      if (alike_[static_cast<unsigned char>(line[start + i])] != static_cast<unsigned char>(word_[i])) return false;
+    }
+    return true;
+  });
 }
 
 }  // namespace magazin

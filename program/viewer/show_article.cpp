@@ -29,16 +29,22 @@ std::int16_t PageDown(std::int16_t top_line, std::int16_t line_count) {
 
 }  // namespace
 
-std::vector<std::string> LoadArticle(Program& program, const std::string& file_name) {
+void ReadArticle(Program& program, const std::string& file_name, const std::function<void(const std::string&)>& take) {
   Machine& machine = program.machine;
-  std::vector<std::string> lines;
   OpenForInput(machine, file_name, pgm_ctr::OpenArticle);
-  while (!EndOfText(machine) && lines.size() < ArticleLineLimit) {
-    std::string line = ReadTextLine(machine, pgm_ctr::ReadArticle, ArticleWidth);
+  std::string line;
+  line.reserve(ArticleWidth);
+  ReadTextLines(machine, pgm_ctr::ReadArticle, ArticleWidth, ArticleLineLimit, [&](std::string_view kept) {
+    line.assign(kept);
     line.resize(ArticleWidth, ' ');
-    lines.push_back(std::move(line));
-  }
+    take(line);
+  });
   CloseAllFiles(machine);
+}
+
+std::vector<std::string> LoadArticle(Program& program, const std::string& file_name) {
+  std::vector<std::string> lines;
+  ReadArticle(program, file_name, [&lines](const std::string& line) { lines.push_back(line); });
   return lines;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ inline constexpr int PageStep = ViewerRows - 1;  // the last line of a page is t
 // The article's lines as the viewer shows them: at most 2000, each cut or filled with blanks to
 // 76 characters. A file that cannot be opened or read ends the run with the run-time error.
 std::vector<std::string> LoadArticle(Program& program, const std::string& file_name);
+
+// The same lines handed to `take` one at a time as they are read, each in the same string, so
+// that reading an article through costs no line of its own.
+void ReadArticle(Program& program, const std::string& file_name, const std::function<void(const std::string&)>& take);
 
 // Shows the article and returns when the reader leaves it, with every cell of the screen as it
 // was at the call. The mouse pointer must be hidden at the call and is hidden on return. It

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/code_page_437.h"
 
@@ -43,6 +46,53 @@ TEST(FindWordTest, CaseTable) {
     SCOPED_TRACE(::testing::Message() << "line \"" << Cp437ToUtf8(c.line) << "\" word \"" << Cp437ToUtf8(c.word)
                                       << "\" from " << c.from);
     EXPECT_EQ(FindWord(c.line, c.word, c.from), c.start);
+    if (c.from == 0) {
+      EXPECT_EQ(WordFinder(c.word).In(c.line), c.start.has_value());
+    }
+  }
+}
+
+TEST(FindWordTest, TheFinderFindsAWordWhereverItStandsInAnyCase) {
+  // Lines as the viewer holds them, 76 codes: the word in the other case at every place, across
+  // each edge of the sixteen places looked at in one go and up to the end; beside each the same
+  // with its last code changed, which holds it nowhere. A word ending in a blank finds it in the
+  // blanks that fill a line out.
+  const std::vector<std::pair<std::string, std::string>> words = {
+      {"\x81" "bung", "\x9A" "BUNG"}, {"Schleife", "sCHLEIFE"}, {"s", "S"}, {"\xE1", "\xE1"},
+      {"\xE4\xE5", "\xE5\xE4"}, {"x ", "X "}, {"ab", "AB"},
+  };
+  for (const auto& [word, other_case] : words) {
+    SCOPED_TRACE(Cp437ToUtf8(word));
+    const WordFinder finder(word);
+    for (std::size_t at = 0; at + word.size() <= 76; ++at) {
+      std::string line(76, '.');
+      line.replace(at, word.size(), other_case);
+      EXPECT_TRUE(finder.In(line)) << "at " << at;
+      line[at + word.size() - 1] = '#';
+      EXPECT_FALSE(finder.In(line)) << "at " << at << ", its last code changed";
+    }
+    EXPECT_EQ(finder.In(std::string(75, '.') + "x" + std::string(10, ' ')), word == "x ");
+  }
+}
+
+TEST(FindWordTest, TheFinderFindsWhatFindWordFinds) {
+  // Lines of every length made of codes that are alike, nearly alike or parts of the words.
+  const std::string codes = "sSchlCH\x81\x9Au\xE1 x.";
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  };
+  std::vector<std::string> lines;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line(next() % 90, ' ');
+    for (char& c : line) c = codes[next() % codes.size()];
+    lines.push_back(line);
+  }
+  for (const std::string word : {"sch", "\x9A" "s", "ss", "s", "\xE1" "s ", "CHL\x81"}) {
+    SCOPED_TRACE(Cp437ToUtf8(word));
+    const WordFinder finder(word);
+    for (const std::string& line : lines) EXPECT_EQ(finder.In(line), FindWord(line, word).has_value()) << Cp437ToUtf8(line);
   }
 }
 

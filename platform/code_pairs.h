@@ -1,0 +1,48 @@
+// Where a pair of codes stands in a line of text: one of a few codes, then one of a few others,
+// looked for sixteen places at a time where the processor allows.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace magazin {
+
+class CodePairs {
+ public:
+  // The codes the pair's first byte may be, and those its second may be; with no second codes
+  // the first byte alone is looked for.
+  CodePairs(const std::vector<char>& first, const std::vector<char>& second);
+
+  // The places in `line` before `places` where the pair stands, in order, each handed to `take`
+  // until it answers true; whether one did. With second codes, `places` leaves a byte of the
+  // line after each place.
+  bool Find(std::string_view line, std::size_t places, const std::function<bool(std::size_t)>& take) const;
+
+ private:
+  bool At(std::string_view line, std::size_t place) const;
+
+  std::array<bool, 256> first_{}, second_{};
+  bool pair_ = false;
+#if defined(__SSE2__)
+  // Up to this many codes a side are compared sixteen bytes at once; a side with more goes byte
+  // by byte (a letter and the letters alike it are at most two or three).
+  static constexpr std::size_t MostCodes = 4;
+  struct Spread {
+    __m128i codes[MostCodes] = {};  // each code in all sixteen bytes
+    std::size_t count = 0;
+  };
+  static Spread SpreadOf(const std::vector<char>& codes);
+  static unsigned Among(const char* bytes, const Spread& spread);
+  Spread first_spread_, second_spread_;
+  bool spread_ = false;
+#endif
+};
+
+}  // namespace magazin
