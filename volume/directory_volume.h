@@ -45,6 +45,13 @@ class DirectoryVolume final : public Volume {
 
   const std::string& Root() const { return root_; }
 
+  // Takes `entries` as the listing of `directory`, unless it was listed already: a listing
+  // another volume read of the same directory, where it says what this one's read would (regular
+  // files named directly, nothing that is looked at from the root).
+  void Adopt(const VolumePath& directory, const std::vector<VolumeEntry>& entries) {
+    listings_.try_emplace(directory, entries);
+  }
+
  private:
   // The root's descriptor, opened at the first look-up that finds it; -1 while it cannot be.
   int RootFd();

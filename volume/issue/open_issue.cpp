@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "volume/formats/archive_reader.h"
@@ -242,6 +243,17 @@ OpenedIssue IssueOnShelf(const OpenedIssue& shelf, std::size_t index) {
     // A directory of its own, as `magazin FOLDER` would have it: links out of the folder lead
     // nowhere, even to a sibling on the shelf.
     auto volume = std::make_shared<DirectoryVolume>(shown);
+    // The folder was listed when the shelf was found. Where it holds regular files alone, each
+    // named directly, its own read would list the same, and is not made again; a link, a
+    // directory or anything else is looked at from the folder itself.
+    VolumePath inside = shelf.issue_directory;
+    inside.insert(inside.end(), folder.begin(), folder.end());
+    const std::vector<VolumeEntry>* listed = shelf.volume->List(inside);
+    if (listed != nullptr && std::all_of(listed->begin(), listed->end(), [](const VolumeEntry& entry) {
+          return entry.kind == EntryKind::File && entry.inode != 0;
+        })) {
+      volume->Adopt({}, *listed);
+    }
     return OpenedIssue{volume, {}, volume, shown};
   }
   VolumePath inside = shelf.issue_directory;

@@ -197,6 +197,10 @@ TEST_F(OpenIssueTest, ADirectoryOfIssueFoldersIsAShelfAndEachIssueItsOwnDirector
   EXPECT_EQ(Shown(first), Opened((regal / "HEFT2").string()));
   EXPECT_EQ(ReadAll(*first.drive, {"NACHBAR.TXT"}), "(error 53)");
   EXPECT_EQ(ReadAll(*shelf.drive, {"HEFT2", "NACHBAR.TXT"}), FileBytes(fs::path(Klein) / "EINS.TXT"));
+  // An issue of regular files alone takes the listing the shelf read of it: the same as its own.
+  OpenedIssue second = IssueOnShelf(shelf, 1);
+  EXPECT_EQ(Shown(second), Opened((regal / "HEFT10").string()));
+  EXPECT_EQ(ReadAll(*second.drive, {"EINS.TXT"}), FileBytes(fs::path(Klein) / "EINS.TXT"));
 
   // One issue folder is no shelf: the directory stays the issue, and misses its contents file.
   const fs::path single = work.Path() / "einzeln";
