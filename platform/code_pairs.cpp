@@ -1,8 +1,6 @@
 // Where a pair of codes stands in a line of text.
 #include "platform/code_pairs.h"
 
-#include <bit>
-
 namespace magazin {
 
 CodePairs::CodePairs(const std::vector<char>& first, const std::vector<char>& second) : pair_(!second.empty()) {
@@ -17,29 +15,18 @@ CodePairs::CodePairs(const std::vector<char>& first, const std::vector<char>& se
 #endif
 }
 
-bool CodePairs::At(std::string_view line, std::size_t place) const {
-  return first_[static_cast<unsigned char>(line[place])] && (!pair_ || second_[static_cast<unsigned char>(line[place + 1])]);
-}
-
-bool CodePairs::Find(std::string_view line, std::size_t places, const std::function<bool(std::size_t)>& take) const {
-  std::size_t place = 0;
+unsigned CodePairs::In16(const char* bytes) const {
 #if defined(__SSE2__)
-  // Sixteen places at once, as long as the sixteen bytes (and for a pair the one after them)
-  // lie in the line: `places` leaves that byte.
   if (spread_) {
-    for (; place + 16 <= places; place += 16) {
-      unsigned found = Among(line.data() + place, first_spread_);
-      if (pair_ && found != 0) found &= Among(line.data() + place + 1, second_spread_);
-      for (; found != 0; found &= found - 1) {
-        if (take(place + static_cast<std::size_t>(std::countr_zero(found)))) return true;
-      }
-    }
+    const unsigned found = Among(bytes, first_spread_);
+    return pair_ && found != 0 ? found & Among(bytes + 1, second_spread_) : found;
   }
 #endif
-  for (; place < places; ++place) {
-    if (At(line, place) && take(place)) return true;
+  unsigned found = 0;
+  for (std::size_t place = 0; place < Group; ++place) {
+    if (At(bytes + place)) found |= 1u << place;
   }
-  return false;
+  return found;
 }
 
 #if defined(__SSE2__)

@@ -4,8 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
-#include <string_view>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -20,14 +18,17 @@ class CodePairs {
   // the first byte alone is looked for.
   CodePairs(const std::vector<char>& first, const std::vector<char>& second);
 
-  // The places in `line` before `places` where the pair stands, in order, each handed to `take`
-  // until it answers true; whether one did. With second codes, `places` leaves a byte of the
-  // line after each place.
-  bool Find(std::string_view line, std::size_t places, const std::function<bool(std::size_t)>& take) const;
+  // Sixteen places are looked at in one go.
+  static constexpr std::size_t Group = 16;
+  // Where among the sixteen places from `bytes` the pair stands, one bit a place (bit 0 the
+  // first). The sixteen bytes must be there, and with second codes the one after them too.
+  unsigned In16(const char* bytes) const;
+  // Whether the pair stands at `bytes` (and the byte after it, with second codes).
+  bool At(const char* bytes) const {
+    return first_[static_cast<unsigned char>(bytes[0])] && (!pair_ || second_[static_cast<unsigned char>(bytes[1])]);
+  }
 
  private:
-  bool At(std::string_view line, std::size_t place) const;
-
   std::array<bool, 256> first_{}, second_{};
   bool pair_ = false;
 #if defined(__SSE2__)

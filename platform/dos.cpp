@@ -81,13 +81,8 @@ std::string DosProgramPath(std::string_view argv0, std::string_view host_directo
 Dos::Dos(std::shared_ptr<Volume> volume, std::vector<std::uint8_t> environment_block)
     : volume_(std::move(volume)), environment_(std::move(environment_block)), names_(*volume_) {}
 
-std::uint8_t Dos::ReadMemory(std::uint16_t segment, std::uint16_t offset) const {
-  std::uint32_t address = static_cast<std::uint32_t>(segment) * 16 + offset;
-  std::uint32_t environment_start = EnvironmentSegment * 16u;
-  if (address >= environment_start && address - environment_start < environment_.size()) {
-    return environment_[address - environment_start];
-  }
-  std::uint32_t psp_start = PspSegment * 16u;
+std::uint8_t Dos::ReadPspByte(std::uint32_t address) {
+  const std::uint32_t psp_start = PspSegment * 16u;
   if (address == psp_start + PspEnvironmentOffset) return EnvironmentSegment & 0xFF;
   if (address == psp_start + PspEnvironmentOffset + 1) return EnvironmentSegment >> 8;
   if (address == psp_start) return 0xCD;  // the PSP begins with INT 20h
@@ -136,14 +131,8 @@ int Dos::OpenText(std::string_view name) {
       file = std::make_unique<KeepingFile<FirstBytesRead>>(std::move(file), kept, FirstBytesKept);
     }
   }
-  file_ = std::make_unique<TextFile>(std::move(file), text_block_size_, text_mode_, std::move(storage_));
+  file_ = std::make_unique<TextFile>(std::move(file), text_block_size_, text_mode_);
   return 0;
-}
-
-void Dos::CloseAll() {
-  if (file_ == nullptr) return;
-  storage_ = file_->TakeStorage();
-  file_.reset();
 }
 
 std::string Dos::FirstBytes(const VolumePath& path, std::size_t limit) const {

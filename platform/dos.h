@@ -47,7 +47,14 @@ class Dos {
   // INT 21h function 62h.
   std::uint16_t GetPspSegment() const { return PspSegment; }
   // Conventional memory as far as the program looks into it: the PSP and the environment block.
-  std::uint8_t ReadMemory(std::uint16_t segment, std::uint16_t offset) const;
+  std::uint8_t ReadMemory(std::uint16_t segment, std::uint16_t offset) const {
+    const std::uint32_t address = static_cast<std::uint32_t>(segment) * 16 + offset;
+    const std::uint32_t environment_start = EnvironmentSegment * 16u;
+    if (address >= environment_start && address - environment_start < environment_.size()) {
+      return environment_[address - environment_start];
+    }
+    return ReadPspByte(address);
+  }
   std::uint16_t ReadMemoryWord(std::uint16_t segment, std::uint16_t offset) const;
 
   // INT 21h function 4Eh with attribute 0: ordinary and read-only files only.
@@ -84,7 +91,7 @@ class Dos {
   void SkipBlankLines() {
     if (file_ != nullptr) file_->SkipBlankLines();
   }
-  void CloseAll();
+  void CloseAll() { file_.reset(); }
   // The block text files are read in from the next open on: TextFile::DefaultBlockSize unless a
   // fuzzer or a test sets it smaller.
   void SetTextBlockSize(std::size_t bytes) { text_block_size_ = bytes; }
@@ -96,6 +103,9 @@ class Dos {
   Volume& Drive() const { return *volume_; }
 
  private:
+  // A byte of conventional memory outside the environment block: the PSP's, or 0.
+  static std::uint8_t ReadPspByte(std::uint32_t address);
+
   std::shared_ptr<Volume> volume_;
   std::vector<std::uint8_t> environment_;
   // Every directory's listing and index, kept from the first name looked up in it: the hundred
@@ -108,7 +118,6 @@ class Dos {
     bool Enough(std::size_t limit) const { return whole || bytes.size() >= limit; }
   };
   std::unique_ptr<TextFile> file_;
-  TextFile::Storage storage_;  // the last file's room, for the next
   std::vector<VolumePath> opened_;
   std::vector<std::unique_ptr<FirstBytesRead>> first_bytes_;  // one for each of opened_
   std::size_t text_block_size_ = TextFile::DefaultBlockSize;

@@ -44,9 +44,7 @@ void Machine::Out(std::uint16_t port, std::uint8_t value) {
 }
 
 void Machine::ConsoleClear() {
-  for (int offset = 0; offset < bios.Rows() * RowBytes; offset += 2) {
-    video.WriteWord(offset, static_cast<std::uint16_t>(console_attribute_ << 8 | ' '));
-  }
+  video.FillWords(0, bios.Rows() * RowBytes, static_cast<std::uint16_t>(console_attribute_ << 8 | ' '));
   bios.SetCursorPosition(0, 0);
 }
 

@@ -88,25 +88,34 @@ char CodeFor(char32_t character) {
 
 }  // namespace
 
-TextFile::TextFile(std::unique_ptr<VolumeFile> file, std::size_t block_size, TextMode mode, Storage storage)
+namespace {
+
+// The buffers of the last text file closed on this thread, for the next one.
+struct SpareRoom {
+  std::vector<char> buffer;
+  std::vector<char> raw;
+};
+thread_local SpareRoom spare;
+
+}  // namespace
+
+TextFile::TextFile(std::unique_ptr<VolumeFile> file, std::size_t block_size, TextMode mode)
     : file_(std::move(file)),
       block_size_(std::max<std::size_t>(block_size, 1)),
       mode_(mode),
-      buffer_(std::move(storage.buffer)),
-      raw_(std::move(storage.raw)) {
+      buffer_(std::move(spare.buffer)),
+      raw_(std::move(spare.raw)) {
   // A UTF-8 block may end with a character cut off, which the next block then starts with.
-  // Storage that is large enough already stays as it is: nothing is read from it before a block
+  // Room that is large enough already stays as it is: nothing is read from it before a block
   // is read into it.
   const std::size_t buffer_size = block_size_ + (mode.utf8 ? Utf8Carry : 0) + ScanSlack;
   if (buffer_.size() < buffer_size) buffer_.resize(buffer_size);
   if (mode_.utf8 && raw_.size() < block_size_ + Utf8Carry) raw_.resize(block_size_ + Utf8Carry);
 }
 
-TextFile::Storage TextFile::TakeStorage() {
-  begin_ = end_ = 0;
-  eof_ = true;
-  ends_start_ = nullptr;
-  return Storage{std::move(buffer_), std::move(raw_)};
+TextFile::~TextFile() {
+  if (buffer_.size() > spare.buffer.size()) spare.buffer = std::move(buffer_);
+  if (raw_.size() > spare.raw.size()) spare.raw = std::move(raw_);
 }
 
 std::ptrdiff_t TextFile::ReadBlock() {

@@ -43,18 +43,13 @@ class TextFile {
 
   static constexpr std::size_t DefaultBlockSize = 64 * 1024;
 
-  // The room a file's blocks are read into. A file that is done with hands it on to the next, so
-  // that opening one file after another costs no new buffer and no clearing of it.
-  struct Storage {
-    std::vector<char> buffer;
-    std::vector<char> raw;
-  };
-
   // Reads `file` from where it stands, `block_size` bytes at a time (at least one); a fuzzer or
   // a test sets it small, so that short inputs already cross many block edges and no large
-  // buffer is set up for each. `storage`, from a file read before, is used again.
+  // buffer is set up for each. The room the last file closed on this thread read into is used
+  // again: opening one file after another costs no new buffer and no clearing of it.
   explicit TextFile(std::unique_ptr<VolumeFile> file, std::size_t block_size = DefaultBlockSize,
-                    TextMode mode = {}, Storage storage = {});
+                    TextMode mode = {});
+  ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
@@ -80,8 +75,6 @@ class TextFile {
   // they lie whole in the buffer; stops before any other line, and before a blank one that runs
   // on past the buffer, which a read then takes as it takes any line.
   void SkipBlankLines();
-  // The room this file read into, for the next file; the file reads nothing more.
-  Storage TakeStorage();
 
  private:
   // Reads the next block once the buffer is used up: false at the end of the file, at a

@@ -1,6 +1,7 @@
 // Text-mode video memory at segment B800h: 80 x 28 cells of character and attribute byte.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -45,8 +46,17 @@ class VideoMemory {
     bytes_ = block;
     ++changes_;
   }
-  void Fill(std::uint16_t word) {
-    for (std::int32_t offset = 0; offset < VideoBytes; offset += 2) WriteWord(offset, word);
+  void Fill(std::uint16_t word) { FillWords(0, VideoBytes, word); }
+  // The word in each cell from offset `from` (even) up to `to`, as WriteWord cell by cell would
+  // write and count it, the cells off the screen dropped.
+  void FillWords(std::int32_t from, std::int32_t to, std::uint16_t word) {
+    std::uint64_t written = 0;
+    for (std::int32_t offset = std::max(from, std::int32_t{0}); offset < std::min(to, VideoBytes); offset += 2) {
+      bytes_[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(word & 0xFF);
+      bytes_[static_cast<std::size_t>(offset) + 1] = static_cast<std::uint8_t>(word >> 8);
+      written += 2;
+    }
+    changes_ += written;
   }
 
   std::span<const std::uint8_t, VideoBytes> Bytes() const { return bytes_; }

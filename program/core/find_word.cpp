@@ -2,6 +2,7 @@
 #include "program/core/find_word.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -81,12 +82,23 @@ WordFinder::WordFinder(std::string_view word)
 bool WordFinder::In(std::string_view line) const {
   if (word_.empty() || word_.size() > line.size()) return false;
   // Each start leaves room for the word, and so a byte after it for the second code.
-  return starts_.Find(line, line.size() - word_.size() + 1, [&](std::size_t start) {
+  const std::size_t starts = line.size() - word_.size() + 1;
+  auto rest_at = [&](std::size_t start) {
     for (std::size_t i = 2; i < word_.size(); ++i) {
       if (alike_[static_cast<unsigned char>(line[start + i])] != static_cast<unsigned char>(word_[i])) return false;
     }
     return true;
-  });
+  };
+  std::size_t start = 0;
+  for (; start + CodePairs::Group <= starts; start += CodePairs::Group) {
+    for (unsigned found = starts_.In16(line.data() + start); found != 0; found &= found - 1) {
+      if (rest_at(start + static_cast<std::size_t>(std::countr_zero(found)))) return true;
+    }
+  }
+  for (; start < starts; ++start) {
+    if (starts_.At(line.data() + start) && rest_at(start)) return true;
+  }
+  return false;
 }
 
 }  // namespace magazin

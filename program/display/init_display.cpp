@@ -127,7 +127,7 @@ void SetUpDisplay(Program& program) {
     SetDacRegister(program, static_cast<std::int16_t>(setting.index), setting.red, setting.green, setting.blue);
   }
 
-  for (std::int32_t offset = 0; offset < VideoBytes; offset += 2) machine.video.WriteWord(offset, look::BlankCell);
+  machine.video.FillWords(0, VideoBytes, look::BlankCell);
 }
 
 }  // namespace magazin
