@@ -1,7 +1,7 @@
 #!/bin/sh
 # --grep against grep -r: a shelf of $ISSUES copies of the sample issue (default 1000, made once
 # under /tmp), searched for a word by magazin --grep and by grep -r over the same files; wall
-# time, best of $RUNS (default 5). Goal: within 1.5x of grep -r.
+# time, best of $RUNS (default 5) each, taken in turn. Goal: within 1.5x of grep -r.
 # Usage: bench/grep_shelf.sh [BUILD_DIR]   (default: build)
 set -eu
 cd "$(dirname "$0")/.."
@@ -23,20 +23,21 @@ if [ ! -d "$shelf" ]; then
   mv "$shelf.new" "$shelf"
 fi
 now_ms() { date +%s%3N; }
-best_ms() {
-  best=""
-  i=0
-  while [ "$i" -lt "$runs" ]; do
-    start=$(now_ms)
-    "$@" > /dev/null 2>&1 || true
-    ms=$(($(now_ms) - start))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    i=$((i + 1))
-  done
-  echo "$best"
+ms_of() {
+  start=$(now_ms)
+  "$@" > /dev/null 2>&1 || true
+  echo $(($(now_ms) - start))
 }
-ours=$(best_ms "$program" --grep "$word" "$shelf")
-theirs=$(best_ms grep -r -a -i "$word" "$shelf")
+# The two in turn, so that a change in the machine's load falls on both alike; the best of each.
+ours="" theirs=""
+i=0
+while [ "$i" -lt "$runs" ]; do
+  ms=$(ms_of "$program" --grep "$word" "$shelf")
+  if [ -z "$ours" ] || [ "$ms" -lt "$ours" ]; then ours=$ms; fi
+  ms=$(ms_of grep -r -a -i "$word" "$shelf")
+  if [ -z "$theirs" ] || [ "$ms" -lt "$theirs" ]; then theirs=$ms; fi
+  i=$((i + 1))
+done
 factor=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
 verdict=$(awk -v f="$factor" 'BEGIN { print (f <= 1.5 ? "erreicht" : "verfehlt") }')
 printf '%s Hefte, --grep %s: magazin %s ms, grep -r %s ms, Faktor %s (Ziel 1.5, %s)\n' \

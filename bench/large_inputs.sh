@@ -79,6 +79,24 @@ row contents-1m-entries "$e" "$e/MAGAZIN.INI" ""
 row contents-1m-empty "$f" "$f/MAGAZIN.INI" ""
 row file-id-200m "$g" "$g/FILE_ID.DIZ" ""
 
+# The contents file of a million empty lines by processor time, as perf stat counts it (the
+# mean of 40 runs), against cat of the same file: three rounds taken in turn, the lowest of each.
+# Goal: 2x.
+if command -v perf >/dev/null 2>&1 && [ -n "$(task_ms 1 /bin/true)" ]; then
+  ours="" theirs=""
+  for _ in 1 2 3; do
+    o=$(task_ms 40 "$magazin" --headless "$f")
+    t=$(task_ms 40 cat "$f/MAGAZIN.INI")
+    ours=$(awk -v a="$o" -v b="$ours" 'BEGIN { print (b == "" || a < b) ? a : b }')
+    theirs=$(awk -v a="$t" -v b="$theirs" 'BEGIN { print (b == "" || a < b) ? a : b }')
+  done
+  factor=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  printf '\nEine Million leerer Zeilen, Prozessorzeit: magazin %s ms, cat %s ms, Faktor %s (Ziel 2, %s)\n' \
+    "$ours" "$theirs" "$factor" "$(awk -v f="$factor" 'BEGIN { print (f <= 2 ? "erreicht" : "verfehlt") }')"
+else
+  printf '\nEine Million leerer Zeilen: perf zählt hier nicht, siehe die Zeile contents-1m-empty\n'
+fi
+
 # The start-up to the first wait for input (no events: the run stops there), 100 entries and
 # FILE_ID.DIZ, against starting and ending `true`.
 h=$(issue hundred)

@@ -19,3 +19,11 @@ peak_kib() {
   /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1 || true
   tail -n 1 "$work/peak"
 }
+
+# Processor time (perf stat's task clock) of a command, the mean of $2 runs, in milliseconds;
+# empty where perf cannot count.
+task_ms() {  # command-as-one-word-list is "$@" after the count
+  count=$1
+  shift
+  perf stat -x, -e task-clock -r "$count" "$@" 2>&1 >/dev/null | awk -F, '$3 ~ /^task-clock/ { printf "%.2f", $1 }'
+}

@@ -107,14 +107,23 @@ class Trail {
 
 class HostFile final : public VolumeFile {
  public:
-  explicit HostFile(int fd) : fd_(fd) {}
+  // `size`: the file's size when it was opened; 0 where it does not tell (files of /proc say 0
+  // and hold more).
+  HostFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
   ~HostFile() override { ::close(fd_); }
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+    // The file ends where it ended when opened: what is added since is not read, and once all of
+    // it is read no read is made to be told so.
+    if (size_ > 0) {
+      if (read_ >= size_) return 0;
+      size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - read_));
+    }
     for (;;) {
       const ssize_t got = ::read(fd_, buffer, size);
+      if (got > 0) read_ += static_cast<std::uint64_t>(got);
       if (got >= 0) return got;
       if (errno == EINTR) continue;
       // The descriptor is non-blocking, so a file that would make a read wait (some files of
@@ -131,6 +140,8 @@ class HostFile final : public VolumeFile {
 
  private:
   int fd_;
+  std::uint64_t size_;
+  std::uint64_t read_ = 0;
 };
 
 // A name's first eight bytes as one number, so that ordering the numbers orders the names as far
@@ -416,7 +427,7 @@ std::unique_ptr<VolumeFile> DirectoryVolume::Open(const VolumePath& file, int& e
     return nullptr;
   }
   error = 0;
-  return std::make_unique<HostFile>(fd);
+  return std::make_unique<HostFile>(fd, info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0);
 }
 
 }  // namespace magazin

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -220,6 +221,28 @@ TEST(DirectoryVolumeTest, ListsInBytewiseNameOrder) {
   DirectoryVolume volume(dir.Path().string());
   for (const VolumeEntry& entry : *volume.List({})) listed.push_back(entry.name);
   EXPECT_EQ(listed, sorted);
+}
+
+TEST(DirectoryVolumeTest, AFileIsReadAsFarAsItReachedWhenOpened) {
+  // The read stops at the size the file had when it was opened: bytes added since are not read,
+  // and the end needs no read of its own. A file cut short since ends where it ends now.
+  TempDirectory dir;
+  dir.Write("WACHSEN.TXT", "eins\r\n");
+  dir.Write("KUERZER.TXT", "zwei und drei\r\n");
+  DirectoryVolume volume(dir.Path().string());
+  int error = 0;
+  std::unique_ptr<VolumeFile> growing = volume.Open({"WACHSEN.TXT"}, error);
+  std::unique_ptr<VolumeFile> shrinking = volume.Open({"KUERZER.TXT"}, error);
+  ASSERT_TRUE(growing && shrinking);
+  dir.Write("WACHSEN.TXT", "eins\r\nzwei\r\n");
+  fs::resize_file(dir.Path() / "KUERZER.TXT", 4);
+  char buffer[64];
+  EXPECT_EQ(growing->Read(buffer, 3), 3);
+  EXPECT_EQ(growing->Read(buffer, sizeof buffer), 3);
+  EXPECT_EQ(std::string(buffer, 3), "s\r\n");
+  EXPECT_EQ(growing->Read(buffer, sizeof buffer), 0);
+  EXPECT_EQ(shrinking->Read(buffer, sizeof buffer), 4);
+  EXPECT_EQ(shrinking->Read(buffer, sizeof buffer), 0);
 }
 
 }  // namespace
