@@ -721,8 +721,8 @@ std::string MoveSequence(const Cursor& from, int row, int column) {
 // The bytes going out, with what the terminal's cursor and attributes are after them.
 class Painter {
  public:
-  Painter(const TerminalCaps& caps, int columns, int top)
-      : caps_(&caps), texts_(&StandIns(caps)), columns_(columns), top_(top) {}
+  Painter(const TerminalCaps& caps, int columns, int rows, int top)
+      : caps_(&caps), texts_(&StandIns(caps)), columns_(columns), rows_(rows), top_(top) {}
 
   std::string& Out() { return out_; }
   // The attributes and the cursor as the frame before left them.
@@ -751,13 +751,17 @@ class Painter {
   }
   const std::optional<Style>& Pen() const { return pen_; }
 
-  // Scrolls the rows inside a scroll region, which is then the whole terminal again.
+  // Scrolls the rows inside a scroll region, which is then the whole terminal again. Rows that
+  // are the whole terminal need no region of their own.
   void ScrollRows(const Scroll& scroll) {
-    out_ += "\x1b[";
-    AppendNumber(out_, top_ + scroll.first + 1);
-    out_ += ';';
-    AppendNumber(out_, top_ + scroll.last + 1);
-    out_ += 'r';  // DECSTBM; the cursor goes home
+    const bool region = top_ + scroll.first > 0 || top_ + scroll.last + 1 < rows_;
+    if (region) {
+      out_ += "\x1b[";
+      AppendNumber(out_, top_ + scroll.first + 1);
+      out_ += ';';
+      AppendNumber(out_, top_ + scroll.last + 1);
+      out_ += 'r';  // DECSTBM; the cursor goes home
+    }
     const int count = std::abs(scroll.lines);
     if (!caps_->linux_console) {
       out_ += Csi(count, scroll.lines > 0 ? 'S' : 'T');  // SU, SD
@@ -769,7 +773,7 @@ class Painter {
       out_ += CursorPosition(top_ + scroll.first, 0);
       for (int n = 0; n < count; ++n) out_ += "\x1bM";
     }
-    out_ += "\x1b[r";  // DECSTBM: the whole terminal
+    if (region) out_ += "\x1b[r";  // DECSTBM: the whole terminal
     cursor_ = {};
   }
 
@@ -897,7 +901,7 @@ class Painter {
 
   const TerminalCaps* caps_;
   const StandInTable* texts_;
-  int columns_, top_;
+  int columns_, rows_, top_;
   std::string out_;
   Cursor cursor_;
   std::optional<Style> pen_;
@@ -935,7 +939,9 @@ void PaintRows(Painter& painter, const Grid& target, Changes to_do) {
 
 // The same in passes, one for each style, so that the attributes change once a pass rather than
 // at every frame edge a row crosses: the pen's own style first, then the others by how many
-// cells they have. Blanks go with the first pass in their background.
+// cells they have; where the pen's own leads, the one of the others with the most goes last
+// instead, so that the terminal is left in it for the next frame, whose changes most likely
+// start in it. Blanks go with the first pass in their background.
 // Returns false, painting nothing, where there is one pass or none: that is painting by rows.
 bool PaintByStyle(Painter& painter, const Grid& target, Changes to_do) {
   std::vector<std::pair<Style, int>> styles;  // the passes, and their cells
@@ -961,6 +967,9 @@ bool PaintByStyle(Painter& painter, const Grid& target, Changes to_do) {
     const bool a_pen = painter.Pen() && *painter.Pen() == a.first, b_pen = painter.Pen() && *painter.Pen() == b.first;
     return a_pen != b_pen ? a_pen : a.second > b.second;
   });
+  if (styles.size() > 2 && painter.Pen() && styles.front().first == *painter.Pen()) {
+    std::rotate(styles.begin() + 1, styles.begin() + 2, styles.end());
+  }
   auto index_of = [&styles](const Style& style) {
     auto found = std::find_if(styles.begin(), styles.end(), [&](const auto& s) { return s.first == style; });
     return static_cast<int>(found - styles.begin());
@@ -1069,7 +1078,7 @@ Painter EncodeChange(const ScreenFrame* previous, const ScreenFrame& next, const
   kept_next = GridOf(next, palette, caps, same_colours ? shown_grid : nullptr, previous);
   const Grid& target = *kept_next;
 
-  Painter painter(caps, next.columns, ScreenTop(next.rows));
+  Painter painter(caps, next.columns, next.rows, ScreenTop(next.rows));
   // After a change of size the terminal may have moved the cursor.
   if (!full) painter.StartFrom(state);
   if (caps.linux_console && caps.colours == ColourDepth::Basic16 && (full || previous->colours != next.colours)) {

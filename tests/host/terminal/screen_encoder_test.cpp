@@ -447,6 +447,19 @@ ScreenFrame EdgeFrame(int first) {
   return frame;
 }
 
+// The viewer's rows from the third on, in a terminal of 24 rows that shows only them.
+ScreenFrame TextRowsFrame(int first) {
+  const ScreenFrame whole = ViewerFrame(first);
+  ScreenFrame frame = whole;
+  frame.rows = frame.window_rows = frame.shown_rows = 24;
+  for (int row = 0; row < ScreenRows; ++row) {
+    for (int column = 0; column < ScreenColumns; ++column) {
+      frame.At(row, column) = row < 24 ? whole.At(row + 2, column) : FrameCell{};
+    }
+  }
+  return frame;
+}
+
 TerminalCaps Scrolling(ColourDepth depth, bool erase_background = true, bool linux_console = false) {
   TerminalCaps caps = Caps(depth, true, erase_background);
   caps.scroll_region = true;
@@ -513,6 +526,12 @@ TEST(TerminalScreenEncoderTest, FramePairsShowExactlyTheLaterFrame) {
        Scrolling(ColourDepth::Indexed256),
        {"\x1b[5;29r"},
        {},
+       true},
+      {"rows that are the whole terminal: scrolled with no region of their own",
+       {TextRowsFrame(0), TextRowsFrame(1), TextRowsFrame(0)},
+       Scrolling(ColourDepth::Indexed256),
+       {"\x1b[S", "\x1b[T"},
+       {"r"},
        true},
       {"without colour", {ViewerFrame(0), ViewerFrame(1)}, Scrolling(ColourDepth::Mono), {"\x1b[S"}, {}, true},
       {"a page", {ViewerFrame(0), ViewerFrame(24), ViewerFrame(0)}, Scrolling(ColourDepth::Indexed256), {}, {}},
