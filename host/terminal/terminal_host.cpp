@@ -123,8 +123,15 @@ void TerminalHost::HangUp() {
 void TerminalHost::Poll(Machine& machine, PollKind kind) {
   if (!set_up_ && !hung_up_) SetUp();
   InputPacer& pacer = input_.Pacer();
-  // A key read that finds the buffer empty: the program has acted on every key before it.
-  if (kind == PollKind::Keyboard && machine.keyboard.Empty()) keys_acted_on_ = window_keys_.size();
+  // A key read that finds the buffer empty: the program has acted on every key before it, and
+  // the screen shows what they did.
+  if (kind == PollKind::Keyboard && machine.keyboard.Empty() && !window_keys_.empty()) {
+    const std::vector<ArticleMove> moves =
+        WindowMovesOf(window_keys_, before_keys_ ? &*before_keys_ : nullptr, machine.video);
+    window_moves_.insert(window_moves_.end(), moves.begin(), moves.end());
+    window_keys_.clear();
+    before_keys_.reset();
+  }
   for (;;) {
     if (!hung_up_) {
       HandleSignals();
@@ -203,8 +210,8 @@ void TerminalHost::Deliver(const Machine& machine, const TerminalInput& input) {
       }
       // Keys typed into the search prompt move no text.
       if (fit == TerminalFit::Window && look::ShowsViewer(machine.video) && !look::ShowsSearchPrompt(machine.video)) {
-        // The screen before a page, where it is the one the key acts on.
-        if (window_keys_.empty() && machine.keyboard.Empty()) before_page_ = machine.video;
+        // The screen before the keys, where it is the one the first of them acts on.
+        if (window_keys_.empty() && machine.keyboard.Empty()) before_keys_ = machine.video;
         window_keys_.push_back(input.key);
       }
       input_.AddKey(input.key);
@@ -279,19 +286,10 @@ void TerminalHost::Present(const Machine& machine) {
                                                                     : ArticleMove::None;
       prompt_shown_ = prompt;
       // The moves of the keys the program has acted on: it has drawn what they did.
-      if (keys_acted_on_ > 0) {
-        const auto acted = window_keys_.begin() + static_cast<std::ptrdiff_t>(keys_acted_on_);
-        // A page is told from the screen before it only where it came alone.
-        const bool alone = window_keys_.size() == 1 && before_page_;
-        for (auto key = window_keys_.begin(); key != acted; ++key) {
-          const ArticleMove page = alone ? PageMoveOf(*key, *before_page_, machine.video) : ArticleMove::None;
-          const ArticleMove key_move = page != ArticleMove::None ? page : ArticleMoveOf(*key);
-          if (viewer) window_first_ = ChooseWindow(window_first_, rows_, ScreenKind::Viewer, 0, key_move);
-        }
-        window_keys_.erase(window_keys_.begin(), acted);
-        keys_acted_on_ = 0;
-        before_page_.reset();
+      for (const ArticleMove key_move : window_moves_) {
+        if (viewer) window_first_ = ChooseWindow(window_first_, rows_, ScreenKind::Viewer, 0, key_move);
       }
+      window_moves_.clear();
       window_first_ = ChooseWindow(window_first_, rows_, kind, look::SelectedRow(machine.video), move);
     }
     viewer_shown_ = viewer;

@@ -16,6 +16,7 @@
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/screen_encoder.h"
 #include "host/terminal/screen_frame.h"
+#include "host/terminal/viewport.h"
 #include "session/session.h"
 #include "platform/machine.h"
 
@@ -90,11 +91,11 @@ class TerminalHost : public SessionHost {
   // The help is up: the window shows it from its top, and goes back to where it was once it is gone.
   bool help_shown_ = false;
   int window_before_help_ = 1;
-  // The moves of the window that keys in an article make, made once the viewer has acted on
-  // them, so that the window and the text move in one frame; for a page, the screen before it.
+  // The moves of the window that keys in an article make, told once the viewer has acted on
+  // them from the screen before them and after, and made in the frame that shows what they did.
   std::vector<KeyRead> window_keys_;
-  std::optional<VideoMemory> before_page_;
-  std::size_t keys_acted_on_ = 0;  // of window_keys_, those the program has acted on
+  std::optional<VideoMemory> before_keys_;
+  std::vector<ArticleMove> window_moves_;
   // The terminal has said where the mouse is since it last lost the focus: till then the
   // driver's pointer is not drawn, as it would stand where the mouse is not.
   bool pointer_known_ = false;

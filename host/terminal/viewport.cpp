@@ -2,12 +2,33 @@
 #include "host/terminal/viewport.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace magazin {
 
 namespace {
 
 constexpr int Length(look::RowSpan span) { return span.last - span.first + 1; }
+
+// Whether two rows hold the same text: their cells between the frame's edges.
+bool SameText(const VideoMemory& a, int row_a, const VideoMemory& b, int row_b) {
+  constexpr std::size_t length = 2 * (ScreenColumns - 2);
+  return std::memcmp(a.Bytes().data() + CellOffset(row_a, 2), b.Bytes().data() + CellOffset(row_b, 2), length) == 0;
+}
+
+// The lines the text went on (or back) from one screen to the other: the most of 0 to `at_most`
+// by which every text row of `after` is one of `before` moved so far; -1 where none is.
+int LinesGone(const VideoMemory& before, const VideoMemory& after, bool forward, int at_most) {
+  const look::RowSpan text = look::ArticleRowSpan;
+  for (int lines = at_most; lines >= 0; --lines) {
+    bool moved = true;
+    for (int row = text.first; moved && row + lines <= text.last; ++row) {
+      moved = forward ? SameText(after, row, before, row + lines) : SameText(after, row + lines, before, row);
+    }
+    if (moved) return lines;
+  }
+  return -1;
+}
 
 // The window's first row nearest to `first` that keeps it on the screen.
 int OnScreen(int first, int height) { return std::clamp(first, 1, ScreenRows - height + 1); }
@@ -65,13 +86,6 @@ ArticleMove PageMoveOf(const KeyRead& key, const VideoMemory& before, const Vide
   const bool forward = key == ExtendedKey(scan::PageDown);
   if (!forward && key != ExtendedKey(scan::PageUp)) return ArticleMove::None;
   const look::RowSpan text = look::ArticleRowSpan;
-  // The text's cells of a row, between the frame's edges.
-  auto same = [](const VideoMemory& a, int row_a, const VideoMemory& b, int row_b) {
-    for (int column = 2; column < ScreenColumns; ++column) {
-      if (a.ReadWord(CellOffset(row_a, column)) != b.ReadWord(CellOffset(row_b, column))) return false;
-    }
-    return true;
-  };
   auto blank = [](const VideoMemory& video, int row) {
     for (int column = 2; column < ScreenColumns; ++column) {
       const std::uint8_t code = video.ReadByte(CellOffset(row, column));
@@ -81,10 +95,38 @@ ArticleMove PageMoveOf(const KeyRead& key, const VideoMemory& before, const Vide
   };
   // A whole page brings the last line of the one before to the top, or its first to the bottom.
   if (forward) {
-    if (same(after, text.first, before, text.last) || blank(after, text.last)) return ArticleMove::None;
+    if (SameText(after, text.first, before, text.last) || blank(after, text.last)) return ArticleMove::None;
     return ArticleMove::End;
   }
-  return same(after, text.last, before, text.first) ? ArticleMove::None : ArticleMove::Start;
+  return SameText(after, text.last, before, text.first) ? ArticleMove::None : ArticleMove::Start;
+}
+
+std::vector<ArticleMove> WindowMovesOf(const std::vector<KeyRead>& keys, const VideoMemory* before,
+                                       const VideoMemory& after) {
+  std::vector<ArticleMove> moves;
+  if (keys.empty()) return moves;
+  const ArticleMove way = ArticleMoveOf(keys.front());
+  const bool one_way = (way == ArticleMove::Forward || way == ArticleMove::Back) &&
+                       std::all_of(keys.begin(), keys.end(), [way](const KeyRead& key) { return ArticleMoveOf(key) == way; });
+  if (one_way) {
+    if (before == nullptr) return moves;
+    const int count = static_cast<int>(keys.size());
+    const int rows = Length(look::ArticleRowSpan);
+    const int gone = LinesGone(*before, after, way == ArticleMove::Forward, std::min(count, rows - 1));
+    if (gone >= 0) {
+      moves.assign(static_cast<std::size_t>(count - gone), way);
+    } else if (count >= rows) {
+      moves.push_back(way == ArticleMove::Forward ? ArticleMove::End : ArticleMove::Start);
+    }
+    return moves;
+  }
+  for (const KeyRead& key : keys) {
+    const bool alone = keys.size() == 1 && before != nullptr;
+    const ArticleMove page = alone ? PageMoveOf(key, *before, after) : ArticleMove::None;
+    const ArticleMove move = page != ArticleMove::None ? page : ArticleMoveOf(key);
+    if (move == ArticleMove::Start || move == ArticleMove::End) moves.push_back(move);
+  }
+  return moves;
 }
 
 int ChooseWindow(int previous_first, int height, ScreenKind kind, int selected_row, ArticleMove move) {

@@ -2,6 +2,8 @@
 // screen a terminal can show, which rows the window holds, and the frame it gets to show.
 #pragma once
 
+#include <vector>
+
 #include "program/core/look.h"
 #include "host/terminal/screen_frame.h"
 #include "platform/keyboard.h"
@@ -51,12 +53,24 @@ ArticleMove ArticleMoveOf(const KeyRead& key);
 // any other key, and where the text moved a whole page.
 ArticleMove PageMoveOf(const KeyRead& key, const VideoMemory& before, const VideoMemory& after);
 
+// The window's moves, in their order, for keys the viewer has acted on together, told from video
+// memory before the first of them (null where it is not known) and after the last:
+// - a line back or on (Up; Down, Enter, the space bar) moves the text while it can, and the
+//   window a row only for each line the text could not go, standing at its start or its end: so
+//   each such key brings one line into view, and the rows at either end come into view. Counted
+//   where the keys all go one way and the text went at most as far as its rows hold; beyond
+//   that the window goes to that end; with other keys among them, or the screen before unknown,
+//   the window stays;
+// - a page as PageMoveOf tells, where it came alone; Home and End to the start and the end.
+std::vector<ArticleMove> WindowMovesOf(const std::vector<KeyRead>& keys, const VideoMemory* before,
+                                       const VideoMemory& after);
+
 // The first screen row (from 1) of a window `height` rows high on the screen shown now, moved
 // from `previous_first` as little as it must:
 // - menu: to hold the selected entry's row, `selected_row` (0 when none is seen: it stays);
 // - viewer: to hold every text row of the article where they fit; where they do not, the window
-//   stays within them, goes a row along with each line back or on (so that the rows at either
-//   end come into view), and to their start or end with the article's;
+//   stays within them, goes a row with each move back or on, and to their start or end with
+//   the article's;
 // - the viewer's search prompt: to hold the bottom row, where it is;
 // - the help: to hold its title and its text from the top of its frame.
 int ChooseWindow(int previous_first, int height, ScreenKind kind, int selected_row, ArticleMove move);

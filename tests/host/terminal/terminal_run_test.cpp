@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -512,7 +513,7 @@ TEST(TerminalRunTest, SmallTerminalShowsAWindowThatFollowsTheSelectionAndTheText
     int first;            // the screen row at the top of the terminal
   };
   // 20 rows: the menu's window moves with the selection, the viewer's within the text rows
-  // (3 to 27) a row with each line, and to their ends with Home and End.
+  // (3 to 27): a line key moves the text while it can go, and to their ends with Home and End.
   const std::vector<Step> steps = {
       {"", "", 1},
       {"\x1b[F", "End", 8},                      // the 25th entry, on row 27
@@ -521,11 +522,11 @@ TEST(TerminalRunTest, SmallTerminalShowsAWindowThatFollowsTheSelectionAndTheText
       {"\x1b[A\x1b[A", "End Up Up", 8},
       {"\x1b[H", "End Up Up Home", 3},             // the first entry, on row 3
       {"\r", "End Up Up Home Enter", 3},           // the article's first rows
-      {"\x1b[B\x1b[B", "End Up Up Home Enter Down Down", 5},
+      {"\x1b[B\x1b[B", "End Up Up Home Enter Down Down", 3},
       {"\x1b[F", "End Up Up Home Enter Down Down End", 8},
-      {"\x1b[A", "End Up Up Home Enter Down Down End Up", 7},
+      {"\x1b[A", "End Up Up Home Enter Down Down End Up", 8},
       {"?", "End Up Up Home Enter Down Down End Up ?", 2},
-      {"\x1b[B", "End Up Up Home Enter Down Down End Up ? Down", 7},  // the key leaves the help alone
+      {"\x1b[B", "End Up Up Home Enter Down Down End Up ? Down", 8},  // the key leaves the help alone
       {"\x1b", "End Up Up Home Enter Down Down End Up Esc", 3},
   };
   PtyRun run({"--no-mouse", path}, 80, 20);
@@ -541,13 +542,14 @@ TEST(TerminalRunTest, SmallTerminalShowsAWindowThatFollowsTheSelectionAndTheText
 // A step of input in a small terminal, and the window it leaves.
 struct WindowStep {
   std::string bytes;   // what the terminal sends
-  const char* events;  // the same input from the start, for the headless run
+  std::string events;  // the same input from the start, for the headless run
   int first;           // the screen row at the top of the terminal
 };
 
-// At 24 rows the window and the text move as one: the first Down after opening scrolls once, by
-// two lines; and paging to the end shows the last line.
-TEST(TerminalRunTest, InTwentyFourRowsTheWindowMovesWithTheText) {
+// At 24 rows a line key moves the text, or the window where the text can go no further: each
+// brings one line into view, the first Down after opening too, in one scroll by one line; and
+// paging to the end shows the last line.
+TEST(TerminalRunTest, InTwentyFourRowsEachLineKeyBringsOneLine) {
   TempDirectory issue;
   issue.Write("MAGAZIN.INI", testing::CrLf({"Langes Heft", "", "LANG.TXT     Ein langer Artikel"}));
   // Lines unlike each other, so that the rows are scrolled rather than written anew.
@@ -559,6 +561,7 @@ TEST(TerminalRunTest, InTwentyFourRowsTheWindowMovesWithTheText) {
   issue.Write("LANG.TXT", testing::CrLf(lines));
   const std::string path = issue.Path().string();
   PtyRun run({"--no-mouse", path}, 80, 24);
+  // Opened, the window holds the article's first line and the 23 after it.
   const std::vector<std::string> opened = HeadlessScreen(path, "Enter", false);
   run.Send("\r");
   ASSERT_TRUE(run.WaitUntil([&] { return ShowsWindow(run, opened, 3, 24); })) << WindowExpectation(opened, 3, 24, run);
@@ -566,18 +569,35 @@ TEST(TerminalRunTest, InTwentyFourRowsTheWindowMovesWithTheText) {
   const std::size_t before_down = run.output.size();
   run.Send("\x1b[B");
   const std::vector<std::string> down = HeadlessScreen(path, "Enter Down", false);
-  ASSERT_TRUE(run.WaitUntil([&] { return ShowsWindow(run, down, 4, 24); })) << WindowExpectation(down, 4, 24, run);
+  ASSERT_TRUE(run.WaitUntil([&] { return ShowsWindow(run, down, 3, 24); })) << WindowExpectation(down, 3, 24, run);
   run.Drain();
   const std::string down_bytes = run.output.substr(before_down);
-  EXPECT_NE(down_bytes.find("\x1b[2S"), std::string::npos) << ::testing::PrintToString(down_bytes);
-  EXPECT_EQ(down_bytes.find("\x1b[r"), down_bytes.rfind("\x1b[r")) << ::testing::PrintToString(down_bytes);
-  // Home, then pages: the window stays while a whole page goes on, and shows the end once there.
+  // The whole terminal scrolls: no region of its own, one line.
+  EXPECT_NE(down_bytes.find("\x1b[S"), std::string::npos) << ::testing::PrintToString(down_bytes);
+  EXPECT_FALSE(std::regex_search(down_bytes, std::regex("\x1b\\[[0-9;]*r"))) << ::testing::PrintToString(down_bytes);
+  auto times = [](int count, const std::string& what) {
+    std::string all;
+    for (int n = 0; n < count; ++n) all += what;
+    return all;
+  };
+  // The article's 60 lines stand at their end once line 36 is at the top; a page back and 11
+  // lines more bring line 1 there again. (Fewer than 25 line keys a step: however the program
+  // takes them, together or one by one, the window comes out the same.)
+  const std::string paged = "Enter Down Home PgDn" + times(11, " Down");
+  const std::string back = paged + " Down PgUp" + times(11, " Up");
   const std::vector<WindowStep> steps = {
+      // Home, then pages: the window stays while a whole page goes on, and shows the end once there.
       {"\x1b[H", "Enter Down Home", 3},
       {"\x1b[6~", "Enter Down Home PgDn", 3},
       {"\x1b[6~", "Enter Down Home PgDn PgDn", 4},
       {"\x1b[5~", "Enter Down Home PgDn PgDn PgUp", 4},
       {"\x1b[5~", "Enter Down Home PgDn PgDn PgUp PgUp", 3},
+      // Line by line to the end, where the next Down shows the last line; back to the start, where
+      // the next Up shows the first.
+      {"\x1b[6~" + times(11, "\x1b[B"), paged, 3},
+      {"\x1b[B", paged + " Down", 4},
+      {"\x1b[5~" + times(11, "\x1b[A"), back, 4},
+      {"\x1b[A", back + " Up", 3},
   };
   for (const WindowStep& step : steps) {
     SCOPED_TRACE(step.events);

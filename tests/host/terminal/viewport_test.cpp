@@ -95,8 +95,22 @@ TEST(ViewportTest, WindowFollowsTheSelectionOrTheArticlesTextRows) {
   }
 }
 
+// The article's text rows from line `first` on, of an article of `lines` lines: the line number in
+// each, blank below the end.
+VideoMemory ArticleRows(int first, int lines) {
+  VideoMemory video;
+  for (int row = look::ArticleRowSpan.first; row <= look::ArticleRowSpan.last; ++row) {
+    const int line = first + row - look::ArticleRowSpan.first;
+    const std::string text = line < lines ? "Zeile " + std::to_string(line) : "";
+    for (std::size_t n = 0; n < text.size(); ++n) {
+      video.WriteByte(CellOffset(row, look::ArticleColumn + static_cast<int>(n)), static_cast<std::uint8_t>(text[n]));
+    }
+  }
+  return video;
+}
+
 // The viewer's text as its keys move it (Up and Down by a line, Home and End), and the window as
-// the terminal host moves it with the same keys.
+// the terminal host moves it with the same keys, told from the text rows before each and after.
 struct ReadArticle {
   ReadArticle(int article_lines, int terminal_rows)
       : lines(article_lines),
@@ -116,11 +130,14 @@ struct ReadArticle {
   }
   void Press(const KeyRead& key) {
     const int last_top = std::max(lines - 25, 0);
+    const VideoMemory before = ArticleRows(top_line, lines);
     if (key == ExtendedKey(scan::Down)) top_line = std::min(top_line + 1, last_top);
     if (key == ExtendedKey(scan::Up)) top_line = std::max(top_line - 1, 0);
     if (key == ExtendedKey(scan::End)) top_line = last_top;
     if (key == ExtendedKey(scan::Home)) top_line = 0;
-    first = ChooseWindow(first, height, ScreenKind::Viewer, 0, ArticleMoveOf(key));
+    for (ArticleMove move : WindowMovesOf({key}, &before, ArticleRows(top_line, lines))) {
+      first = ChooseWindow(first, height, ScreenKind::Viewer, 0, move);
+    }
     Look();
   }
 };
@@ -151,6 +168,37 @@ TEST(ViewportTest, EveryLineOfAnArticleComesIntoTheWindow) {
   }
 }
 
+// Keys the viewer acted on together: the window goes a row for each line the text could not go.
+TEST(ViewportTest, LineKeysMoveTheWindowOnlyWhereTheTextCouldNotGo) {
+  struct Case {
+    const char* what;
+    std::vector<KeyRead> keys;
+    int before_first, after_first;  // the text's first line before the keys and after
+    bool before_known;
+    std::vector<ArticleMove> moves;
+  };
+  const KeyRead down = ExtendedKey(scan::Down), up = ExtendedKey(scan::Up);
+  const std::vector<KeyRead> three_downs(3, down), thirty_downs(30, down);
+  using enum ArticleMove;
+  const std::vector<Case> cases = {
+      {"a line on", {down}, 10, 11, true, {}},
+      {"a line on at the end", {down}, 75, 75, true, {Forward}},
+      {"three on, the last two at the end", three_downs, 74, 75, true, {Forward, Forward}},
+      {"three back, the last one at the start", {up, up, up}, 2, 0, true, {Back}},
+      {"more on than the text rows hold, to the end", thirty_downs, 40, 75, true, {End}},
+      {"more on than the text rows hold, at the end already", thirty_downs, 75, 75, true, std::vector(30, Forward)},
+      {"the screen before not known", {down}, 75, 75, false, {}},
+      {"a line on and one back", {down, up}, 75, 74, true, {}},
+      {"a line on, then End", {down, ExtendedKey(scan::End)}, 10, 75, true, {End}},
+  };
+  for (const Case& c : cases) {
+    const VideoMemory before = ArticleRows(c.before_first, 100);
+    const std::vector<ArticleMove> moves =
+        WindowMovesOf(c.keys, c.before_known ? &before : nullptr, ArticleRows(c.after_first, 100));
+    EXPECT_EQ(moves, c.moves) << c.what;
+  }
+}
+
 TEST(ViewportTest, ArticleMovesOfTheViewersKeys) {
   EXPECT_EQ(ArticleMoveOf(ExtendedKey(scan::Up)), ArticleMove::Back);
   for (const KeyRead& key : {ExtendedKey(scan::Down), OrdinaryKey(key::Enter), OrdinaryKey(key::Space)}) {
@@ -161,20 +209,6 @@ TEST(ViewportTest, ArticleMovesOfTheViewersKeys) {
   for (const KeyRead& key : {ExtendedKey(scan::PageDown), ExtendedKey(scan::PageUp), OrdinaryKey('a')}) {
     EXPECT_EQ(ArticleMoveOf(key), ArticleMove::None);
   }
-}
-
-// The article's text rows from line `first` on, of an article of `lines` lines: the line number in
-// each, blank below the end.
-VideoMemory ArticleRows(int first, int lines) {
-  VideoMemory video;
-  for (int row = look::ArticleRowSpan.first; row <= look::ArticleRowSpan.last; ++row) {
-    const int line = first + row - look::ArticleRowSpan.first;
-    const std::string text = line < lines ? "Zeile " + std::to_string(line) : "";
-    for (std::size_t n = 0; n < text.size(); ++n) {
-      video.WriteByte(CellOffset(row, look::ArticleColumn + static_cast<int>(n)), static_cast<std::uint8_t>(text[n]));
-    }
-  }
-  return video;
 }
 
 TEST(ViewportTest, APageAtTheArticlesEndOrStartTakesTheWindowThere) {
