@@ -93,29 +93,18 @@ int main(int argc, char** argv) {
     const Figures less = MeasureLess(issue.LessText(), size);
     std::printf("\n%d x %d\n", size.columns, size.rows);
     std::printf("%-34s %8s %8s %8s %13s %6s\n", "Bytes", "256", "24 Bit", "less -R", "Faktor", "Ziel");
-    // A row of figures; one with no goal is shown only.
+    // A row of figures beside its goal.
     auto row = [&all_met](const char* what, double ours, double ours_direct, double theirs, double goal) {
       const double factor = ours / theirs, factor_direct = ours_direct / theirs;
       const bool met = factor <= goal && factor_direct <= goal;
-      if (goal == 0) {
-        std::printf("%-34s %8.0f %8.0f %8.0f %6.2f %6.2f\n", what, ours, ours_direct, theirs, factor, factor_direct);
-        return;
-      }
       all_met = all_met && met;
       std::printf("%-34s %8.0f %8.0f %8.0f %6.2f %6.2f %6.1f  %s\n", what, ours, ours_direct, theirs, factor,
                   factor_direct, goal, met ? "erreicht" : "verfehlt");
     };
     row("erster Bildschirm", static_cast<double>(indexed.first_screen), static_cast<double>(direct.first_screen),
         static_cast<double>(less.first_screen), 2.5);
-    // Where the window shows fewer than the viewer's rows, the first Down moves it and the text
-    // in one scroll: two new lines, where less brings one.
-    const int first_lines = size.rows < magazin::ViewerRows ? 2 : 1;
     row("erstes Down nach dem Öffnen", static_cast<double>(indexed.first_down),
-        static_cast<double>(direct.first_down), static_cast<double>(less.first_down), first_lines == 1 ? 2.0 : 0);
-    if (first_lines > 1) {
-      row("  dasselbe je neue Zeile (2 Zeilen)", static_cast<double>(indexed.first_down) / first_lines,
-          static_cast<double>(direct.first_down) / first_lines, static_cast<double>(less.first_down), 2.0);
-    }
+        static_cast<double>(direct.first_down), static_cast<double>(less.first_down), 2.0);
     row("eine Zeile (Down), Mittel", indexed.Scroll(), direct.Scroll(), less.Scroll(), 2.0);
     row("gehaltene Taste, je Down", indexed.HeldKey(), direct.HeldKey(), less.HeldKey(), 2.0);
     row("Seite (PgDn), je neue Zeile", indexed.PerNewLine(), direct.PerNewLine(), less.PerNewLine(), 1.2);
