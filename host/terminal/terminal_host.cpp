@@ -289,9 +289,9 @@ void TerminalHost::Present(const Machine& machine) {
       for (const ArticleMove key_move : window_moves_) {
         if (viewer) window_first_ = ChooseWindow(window_first_, rows_, ScreenKind::Viewer, 0, key_move);
       }
-      window_moves_.clear();
       window_first_ = ChooseWindow(window_first_, rows_, kind, look::SelectedRow(machine.video), move);
     }
+    window_moves_.clear();
     viewer_shown_ = viewer;
   }
   const DisplayStamp now = machine.Stamp();
