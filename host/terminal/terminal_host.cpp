@@ -287,7 +287,9 @@ void TerminalHost::Present(const Machine& machine) {
       prompt_shown_ = prompt;
       // The moves of the keys the program has acted on: it has drawn what they did.
       for (const ArticleMove key_move : window_moves_) {
-        if (viewer) window_first_ = ChooseWindow(window_first_, rows_, ScreenKind::Viewer, 0, key_move);
+        if (viewer && TextBeyondWindow(machine.video, window_first_, rows_, key_move)) {
+          window_first_ = ChooseWindow(window_first_, rows_, ScreenKind::Viewer, 0, key_move);
+        }
       }
       window_first_ = ChooseWindow(window_first_, rows_, kind, look::SelectedRow(machine.video), move);
     }

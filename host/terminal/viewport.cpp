@@ -16,6 +16,15 @@ bool SameText(const VideoMemory& a, int row_a, const VideoMemory& b, int row_b) 
   return std::memcmp(a.Bytes().data() + CellOffset(row_a, 2), b.Bytes().data() + CellOffset(row_b, 2), length) == 0;
 }
 
+// Whether a row holds no text: blanks between the frame's edges.
+bool BlankText(const VideoMemory& video, int row) {
+  for (int column = 2; column < ScreenColumns; ++column) {
+    const std::uint8_t code = video.ReadByte(CellOffset(row, column));
+    if (code != 0 && code != ' ') return false;
+  }
+  return true;
+}
+
 // The lines the text went on (or back) from one screen to the other: the most of 0 to `at_most`
 // by which every text row of `after` is one of `before` moved so far; -1 where none is.
 int LinesGone(const VideoMemory& before, const VideoMemory& after, bool forward, int at_most) {
@@ -86,16 +95,9 @@ ArticleMove PageMoveOf(const KeyRead& key, const VideoMemory& before, const Vide
   const bool forward = key == ExtendedKey(scan::PageDown);
   if (!forward && key != ExtendedKey(scan::PageUp)) return ArticleMove::None;
   const look::RowSpan text = look::ArticleRowSpan;
-  auto blank = [](const VideoMemory& video, int row) {
-    for (int column = 2; column < ScreenColumns; ++column) {
-      const std::uint8_t code = video.ReadByte(CellOffset(row, column));
-      if (code != 0 && code != ' ') return false;
-    }
-    return true;
-  };
   // A whole page brings the last line of the one before to the top, or its first to the bottom.
   if (forward) {
-    if (SameText(after, text.first, before, text.last) || blank(after, text.last)) return ArticleMove::None;
+    if (SameText(after, text.first, before, text.last) || BlankText(after, text.last)) return ArticleMove::None;
     return ArticleMove::End;
   }
   return SameText(after, text.last, before, text.first) ? ArticleMove::None : ArticleMove::Start;
@@ -127,6 +129,24 @@ std::vector<ArticleMove> WindowMovesOf(const std::vector<KeyRead>& keys, const V
     if (move == ArticleMove::Start || move == ArticleMove::End) moves.push_back(move);
   }
   return moves;
+}
+
+bool TextBeyondWindow(const VideoMemory& video, int first, int height, ArticleMove move) {
+  const look::RowSpan text = look::ArticleRowSpan;
+  int from = 0, to = -1;  // the text rows beyond the window that way
+  if (move == ArticleMove::Forward || move == ArticleMove::End) {
+    from = std::max(first + height, text.first);
+    to = text.last;
+  } else if (move == ArticleMove::Back || move == ArticleMove::Start) {
+    from = text.first;
+    to = std::min(first - 1, text.last);
+  } else {
+    return true;
+  }
+  for (int row = from; row <= to; ++row) {
+    if (!BlankText(video, row)) return true;
+  }
+  return false;
 }
 
 int ChooseWindow(int previous_first, int height, ScreenKind kind, int selected_row, ArticleMove move) {

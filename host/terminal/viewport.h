@@ -65,6 +65,12 @@ ArticleMove PageMoveOf(const KeyRead& key, const VideoMemory& before, const Vide
 std::vector<ArticleMove> WindowMovesOf(const std::vector<KeyRead>& keys, const VideoMemory* before,
                                        const VideoMemory& after);
 
+// Whether a move of the window at `first`, `height` rows high, toward the end (a row on, End) or
+// the start (a row back, Start) would bring text into view: some text row beyond it that way
+// holds more than blanks. So a short article keeps its first line in view. True for any other
+// move.
+bool TextBeyondWindow(const VideoMemory& video, int first, int height, ArticleMove move);
+
 // The first screen row (from 1) of a window `height` rows high on the screen shown now, moved
 // from `previous_first` as little as it must:
 // - menu: to hold the selected entry's row, `selected_row` (0 when none is seen: it stays);

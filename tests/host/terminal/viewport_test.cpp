@@ -135,8 +135,9 @@ struct ReadArticle {
     if (key == ExtendedKey(scan::Up)) top_line = std::max(top_line - 1, 0);
     if (key == ExtendedKey(scan::End)) top_line = last_top;
     if (key == ExtendedKey(scan::Home)) top_line = 0;
-    for (ArticleMove move : WindowMovesOf({key}, &before, ArticleRows(top_line, lines))) {
-      first = ChooseWindow(first, height, ScreenKind::Viewer, 0, move);
+    const VideoMemory after = ArticleRows(top_line, lines);
+    for (ArticleMove move : WindowMovesOf({key}, &before, after)) {
+      if (TextBeyondWindow(after, first, height, move)) first = ChooseWindow(first, height, ScreenKind::Viewer, 0, move);
     }
     Look();
   }
@@ -151,6 +152,10 @@ TEST(ViewportTest, EveryLineOfAnArticleComesIntoTheWindow) {
       down.Look();
       for (int i = 0; i < lines + 10; ++i) down.Press(ExtendedKey(scan::Down));
       EXPECT_EQ(down.seen.size(), static_cast<std::size_t>(lines));
+      // An article the window holds whole keeps its first line in view.
+      if (lines <= height) {
+        EXPECT_LE(down.first, look::ArticleRowSpan.first);
+      }
       ReadArticle up{lines, height};
       up.Press(ExtendedKey(scan::End));
       up.seen.clear();
