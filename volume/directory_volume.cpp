@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -144,17 +145,18 @@ class HostFile final : public VolumeFile {
   std::uint64_t read_ = 0;
 };
 
-// A name's first eight bytes as one number, so that ordering the numbers orders the names as far
-// as those bytes go: a name has no zero byte, so a shorter one comes first as it should.
-std::uint64_t NamePrefix(std::string_view name) {
+// Eight bytes of a name from `offset` on as one number, so that ordering the numbers orders
+// names that agree before `offset` as far as those bytes go: a name has no zero byte, so a shorter
+// one comes first as it should.
+std::uint64_t NamePrefix(std::string_view name, std::size_t offset = 0) {
   std::uint64_t prefix = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
+  for (std::size_t i = offset; i < offset + 8; ++i) {
     prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
   }
   return prefix;
 }
 
-// Where an entry stands in the read, with its name's prefix: what ordering moves about.
+// Where an entry stands in the read, with eight bytes of its name: what ordering moves about.
 struct OrderKey {
   std::uint64_t prefix;
   std::uint32_t position;
@@ -162,21 +164,23 @@ struct OrderKey {
 
 // The keys ordered by their prefixes: byte by byte from the last of the eight, each pass keeping
 // the order of the one before, a pass skipped where every key has the same byte. Keys whose
-// prefixes are equal keep the order they were read in.
-void SortByPrefix(std::vector<OrderKey>& keys) {
+// prefixes are equal keep the order they had.
+void SortByPrefix(std::span<OrderKey> keys) {
   std::vector<std::array<std::uint32_t, 256>> counts(8);
   for (const OrderKey& key : keys) {
     for (std::size_t byte = 0; byte < 8; ++byte) ++counts[byte][key.prefix >> (8 * byte) & 0xff];
   }
-  std::vector<OrderKey> moved(keys.size());
+  std::vector<OrderKey> other(keys.size());
+  std::span<OrderKey> from = keys, to = other;
   for (std::size_t byte = 0; byte < 8; ++byte) {
     std::array<std::uint32_t, 256>& count = counts[byte];
-    if (count[keys.front().prefix >> (8 * byte) & 0xff] == keys.size()) continue;
+    if (count[from.front().prefix >> (8 * byte) & 0xff] == from.size()) continue;
     std::uint32_t at = 0;
     for (std::uint32_t& slot : count) at += std::exchange(slot, at);
-    for (const OrderKey& key : keys) moved[count[key.prefix >> (8 * byte) & 0xff]++] = key;
-    keys.swap(moved);
+    for (const OrderKey& key : from) to[count[key.prefix >> (8 * byte) & 0xff]++] = key;
+    std::swap(from, to);
   }
+  if (from.data() != keys.data()) std::copy(from.begin(), from.end(), keys.begin());
 }
 
 // A directory as read, before it is ordered: its names' bytes in one block, and for each entry
@@ -197,30 +201,37 @@ struct ReadEntries {
   }
 };
 
-// The entries in name order, bytewise. Ordered by their first eight bytes, which tell all but a
-// few names of a large directory apart, and compared whole only where those meet; the keys alone
-// are moved about, and each name is copied once, into its entry, so that a directory of many
-// thousand names is ordered in a few milliseconds.
-std::vector<VolumeEntry> InNameOrder(ReadEntries& read) {
-  std::vector<OrderKey>& keys = read.keys;
-  auto by_name = [&](const OrderKey& a, const OrderKey& b) { return read.Name(a.position) < read.Name(b.position); };
-  // A small directory is sorted as it is: counting bytes would cost more than comparing.
+// `keys`, whose names agree before `offset` and whose prefixes are their next eight bytes, in
+// name order. Many are ordered by counting those bytes, and where they meet, by the next eight;
+// a few are compared whole.
+void OrderKeys(const ReadEntries& read, std::span<OrderKey> keys, std::size_t offset) {
+  // Fewer are sorted as they are: counting bytes would cost more than comparing.
   constexpr std::size_t Counted = 256;
   if (keys.size() < Counted) {
     std::sort(keys.begin(), keys.end(), [&](const OrderKey& a, const OrderKey& b) {
-      return a.prefix != b.prefix ? a.prefix < b.prefix : by_name(a, b);
+      return a.prefix != b.prefix ? a.prefix < b.prefix : read.Name(a.position) < read.Name(b.position);
     });
-  } else {
-    SortByPrefix(keys);
-    for (auto run = keys.begin(); run != keys.end();) {
-      const auto end = std::find_if(run, keys.end(), [&](const OrderKey& key) { return key.prefix != run->prefix; });
-      if (end - run > 1) std::sort(run, end, by_name);
-      run = end;
-    }
+    return;
   }
+  SortByPrefix(keys);
+  for (auto run = keys.begin(); run != keys.end();) {
+    const auto end = std::find_if(run, keys.end(), [&](const OrderKey& key) { return key.prefix != run->prefix; });
+    // Names that end within these bytes and agree in them are one name: nothing to order.
+    if (end - run > 1 && (run->prefix & 0xff) != 0) {
+      for (auto key = run; key != end; ++key) key->prefix = NamePrefix(read.Name(key->position), offset + 8);
+      OrderKeys(read, {run, end}, offset + 8);
+    }
+    run = end;
+  }
+}
+
+// The entries in name order, bytewise, ordered by their keys alone: each name is copied once,
+// into its entry, and a directory of many thousand names is ordered in a few milliseconds.
+std::vector<VolumeEntry> InNameOrder(ReadEntries& read) {
+  OrderKeys(read, read.keys, 0);
   std::vector<VolumeEntry> ordered;
-  ordered.reserve(keys.size());
-  for (const OrderKey& key : keys) {
+  ordered.reserve(read.keys.size());
+  for (const OrderKey& key : read.keys) {
     const ReadEntries::Record& record = read.records[key.position];
     ordered.push_back({std::string(read.Name(key.position)), record.kind, record.inode});
   }

@@ -191,7 +191,8 @@ TEST_P(DirectoryVolumeLinksTest, DosFindsNothingOutsideThroughAnyName) {
 
 // Bytewise name order, where names share their first eight bytes or one is the start of another,
 // and bytes above 127 come after every ASCII one: in a small directory, and in one large enough to
-// be ordered by counting bytes, with names that differ at every one of their first eight.
+// be ordered by counting bytes, with names that differ at every one of their first eight and
+// hundreds that share their first eight or sixteen, some ending within the next eight.
 TEST(DirectoryVolumeTest, ListsInBytewiseNameOrder) {
   TempDirectory dir;
   std::vector<std::string> names = {"ABCDEFGHI", "ABCDEFGH", "ABCDEFGG", "ABCDEFGHJ", "ABC", "AB",
@@ -199,15 +200,20 @@ TEST(DirectoryVolumeTest, ListsInBytewiseNameOrder) {
   for (const std::string& name : names) dir.Write(name, "");
   TempDirectory large;
   std::set<std::string> many;
-  const std::string letters = "AB.a~0\x7f\x80\xc3\xff";
+  const std::string letters = "ABHI.a~0\x7f\x80\xc3\xff";
+  // Each start with up to eleven bytes after it: after the first, only A and B, so that names
+  // meet in every byte; after the last always three, so that some of the eight bytes after it
+  // are the same in every name.
+  const std::string starts[] = {"", "ABCDEFG", "ABCDEFGHIJKLMNOP", "ZYXWVUTS"};
   std::uint32_t seed = 1;
-  while (many.size() < 600) {
-    std::string name = many.size() % 3 == 0 ? "ABCDEFG" : "";
+  while (many.size() < 1200) {
+    const std::size_t start = many.size() % 4;
+    std::string name = starts[start];
     seed = seed * 1103515245u + 12345u;
-    const std::size_t length = 1 + (seed >> 16) % 11;
+    const std::size_t length = start == 3 ? 3 : 1 + (seed >> 16) % 11;
     for (std::size_t i = 0; i < length; ++i) {
       seed = seed * 1103515245u + 12345u;
-      name += letters[(seed >> 16) % letters.size()];
+      name += letters[(seed >> 16) % (start == 0 ? 2 : letters.size())];
     }
     if (name != "." && name != ".." && many.insert(name).second) large.Write(name, "");
   }
