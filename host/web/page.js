@@ -923,6 +923,8 @@
           }
         } else if (data.failed && data.failed.why === 'glue') {
           resolve({ missing: parts.names.glue });
+        } else if (data.failed && data.failed.why === 'unstarted') {
+          resolve({ plain: 'Das Entpackprogramm (libarchive) der Seite konnte nicht gestartet werden.' });
         } else if (data.failed) {
           resolve({ text: unpackFailure(data.failed, named, outside, packing, lastName, limit) });
         } else if (tree.met === 0 && !packing) {
@@ -946,6 +948,7 @@
       removeFolder(folder);
       if (mine !== choice) return;
       if (outcome.missing) refuse((await missingFile(outcome.missing)).message);
+      else if (outcome.plain) refuse(outcome.plain);
       else if (outcome.text) refuse('magazin: ' + outcome.text);  // as the reader's own messages come
       return;
     }

@@ -8,7 +8,8 @@
 //   { entry: { name, kind: 'file' | 'dir' | 'other', data?, damaged? } }   one for each entry
 //   { end: true }                                                          the archive was read through
 //   { failed: { why, name?, error?, encrypted? } }                         it stopped there
-// (why: 'glue' the loader did not load, 'start' or 'header' libarchive stopped at a header,
+// (why: 'glue' the loader did not load, 'unstarted' libarchive's wasm would not start,
+// 'start' or 'header' libarchive stopped at a header,
 // 'broken' it broke off, 'entries', 'size' or 'huge' a limit, 'encrypted', 'method')
 // A file's size as its header gives it is checked against what is left of the limit before a
 // byte of it is unpacked; libarchive gives sizes here only below 4 GiB, so a file that goes on
@@ -27,7 +28,8 @@ self.onmessage = async ({ data }) => {
       print() {},
       printErr() {},
       instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+        WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module),
+          (failure) => self.postMessage({ failed: { why: 'unstarted', error: String(failure) } }));
         return {};
       },
     });
