@@ -2,6 +2,7 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -115,11 +116,24 @@ const DosNames::Index* DosNames::IndexOf(const VolumePath& directory) {
       // At most half full, so that a probe meets an empty slot soon.
       index.slots.assign(std::bit_ceil(std::max<std::size_t>(entries.size() * 2, 8)), 0);
       const std::size_t mask = index.slots.size() - 1;
-      for (std::size_t position = 0; position < entries.size(); ++position) {
-        if (Hidden(entries[position].name)) continue;
-        std::size_t slot = FoldedHash(entries[position].name) & mask;
-        while (index.slots[slot] != 0) slot = (slot + 1) & mask;
-        index.slots[slot] = static_cast<std::uint32_t>(position + 1);
+      // A large directory's table is larger than a cache, and each name lands in it at random:
+      // the slots of the next few names are asked for before the first is filled, so that their
+      // misses overlap instead of following one another.
+      constexpr std::size_t Ahead = 16;
+      std::array<std::size_t, Ahead> homes{};
+      for (std::size_t start = 0; start < entries.size(); start += Ahead) {
+        const std::size_t count = std::min(Ahead, entries.size() - start);
+        for (std::size_t i = 0; i < count; ++i) {
+          homes[i] = FoldedHash(entries[start + i].name) & mask;
+          __builtin_prefetch(&index.slots[homes[i]], 1);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::size_t position = start + i;
+          if (Hidden(entries[position].name)) continue;
+          std::size_t slot = homes[i];
+          while (index.slots[slot] != 0) slot = (slot + 1) & mask;
+          index.slots[slot] = static_cast<std::uint32_t>(position + 1);
+        }
       }
     }
   }
