@@ -3,8 +3,9 @@
 # input to the first wait, once onto standard output (/dev/null) and once onto a file, for which
 # the issue is walked first so that no output lands on it. Wall time best of 11, taken in rounds
 # of one run of each, so that a load that comes and goes meets them all alike; and the
-# newfstatat calls of each run as `strace -f -c` counts them (when strace is there). Goal: the
-# build's runs within 1.5 times `ls -f`; the exit status is 1 where one is not. Given a second
+# newfstatat calls of each run as `strace -f -c` counts them (when strace is there); then the same
+# onto /dev/null for as many names that all start alike. Goal: the build's runs within 1.5 times
+# `ls -f` of their directory; the exit status is 1 where one is not. Given a second
 # build (an earlier one, say), its runs stand beside, without a goal.
 # Usage: bench/listing.sh [BUILD_DIR] [EARLIER_BUILD_DIR]   (default: build)
 set -eu
@@ -15,7 +16,11 @@ for dir in "$build" $earlier; do
   if [ ! -x "$dir/magazin" ]; then echo "listing: $dir/magazin fehlt, bitte erst bauen" >&2; exit 2; fi
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/magazin-listing-XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
+# The output file goes into memory where the system has /dev/shm: what its flush to the disk costs
+# depends on what else the disk is doing, and is no part of the listing.
+out=$work
+if [ -d /dev/shm ] && shm=$(mktemp -d /dev/shm/magazin-listing-XXXXXX 2>/dev/null); then out=$shm; fi
+trap 'rm -rf "$work" "$out"' EXIT INT TERM
 
 runs=11
 
@@ -26,7 +31,14 @@ awk 'BEGIN { printf "Heft mit 60000 Dateien\r\n"; for (i = 1; i <= 100; i++) pri
   > "$issue/MAGAZIN.INI"
 (cd "$issue" && awk 'BEGIN { for (i = 1; i <= 59998; i++) printf "A%d.TXT\n", i }' | xargs touch)
 printf 'Eine Zeile.\r\n' > "$issue/FILE_ID.DIZ"
-ls -f "$issue" > /dev/null  # into the cache, for all
+# As many names, all but the contents file's and its articles' with one long start in common,
+# so that they are not told from each other by their first eight bytes.
+shared=$work/gemeinsam
+mkdir "$shared"
+cp "$issue/MAGAZIN.INI" "$issue/FILE_ID.DIZ" "$shared/"
+(cd "$shared" && awk 'BEGIN { for (i = 1; i <= 100; i++) printf "A%d.TXT\n", i * 600
+                              for (i = 1; i <= 59898; i++) printf "ARTIKEL_NUMMER_%d.TXT\n", i }' | xargs touch)
+ls -f "$issue" "$shared" > /dev/null  # into the cache, for all
 
 stats() {  # command...: its newfstatat calls, or - without strace
   if ! command -v strace > /dev/null; then echo -; return; fi
@@ -34,19 +46,23 @@ stats() {  # command...: its newfstatat calls, or - without strace
   awk '$NF == "newfstatat" { print $4; found = 1 } END { if (!found) print 0 }' "$work/strace"
 }
 
-# Each run by its number: 0 ls -f, then --text - and --text FILE of the build and of the earlier
-# one. nth N COMMAND...: COMMAND with the run's own command after it.
-count=3
-if [ -n "$earlier" ]; then count=5; fi
+# Each run by its number: 0 ls -f, 1 and 2 --text - and --text FILE of the build, 3 ls -f and 4
+# --text - of the build on the names with a common start, 5 to 7 the earlier build's as 1, 2 and
+# 4. nth N COMMAND...: COMMAND with the run's own command after it.
+count=5
+if [ -n "$earlier" ]; then count=8; fi
 nth() {
   n=$1
   shift
   case $n in
     0) "$@" ls -f "$issue" ;;
     1) "$@" "$build/magazin" --headless --text - "$issue" ;;
-    2) "$@" "$build/magazin" --headless --text "$work/bild.txt" "$issue" ;;
-    3) "$@" "$earlier/magazin" --headless --text - "$issue" ;;
-    4) "$@" "$earlier/magazin" --headless --text "$work/bild.txt" "$issue" ;;
+    2) "$@" "$build/magazin" --headless --text "$out/bild.txt" "$issue" ;;
+    3) "$@" ls -f "$shared" ;;
+    4) "$@" "$build/magazin" --headless --text - "$shared" ;;
+    5) "$@" "$earlier/magazin" --headless --text - "$issue" ;;
+    6) "$@" "$earlier/magazin" --headless --text "$out/bild.txt" "$issue" ;;
+    7) "$@" "$earlier/magazin" --headless --text - "$shared" ;;
   esac
 }
 timed() {  # command...: its wall time in nanoseconds
@@ -68,13 +84,11 @@ done
 ms_of() { eval "awk -v ns=\"\$best_$1\" 'BEGIN { printf \"%.1f\", ns / 1e6 }'"; }
 
 goal=1.5
-ls_ms=$(ms_of 0)
 printf '\n%-60s %10s %8s %12s %6s\n' Lauf ms Faktor newfstatat Ziel
-printf '%-60s %10s %8s %12s\n' "ls -f" "$ls_ms" 1.00 "$(nth 0 stats)"
 missed=0
-row() {  # label, goal (- for none), run number
+row() {  # label, goal (- for none), run number, number of the ls -f run it is measured against
   ms=$(ms_of "$3")
-  factor=$(awk -v a="$ms" -v b="$ls_ms" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  factor=$(awk -v a="$ms" -v b="$(ms_of "$4")" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
   verdict=
   if [ "$2" != - ]; then
     if awk -v f="$factor" -v g="$2" 'BEGIN { exit !(f <= g) }'; then
@@ -86,10 +100,15 @@ row() {  # label, goal (- for none), run number
   fi
   printf '%-60s %10s %8s %12s %s\n' "$1" "$ms" "$factor" "$(nth "$3" stats)" "  $verdict"
 }
-row "$build: --headless --text - (nach /dev/null)" "$goal" 1
-row "$build: --headless --text DATEI" "$goal" 2
+row "ls -f" - 0 0
+row "$build: --headless --text - (nach /dev/null)" "$goal" 1 0
+row "$build: --headless --text DATEI" "$goal" 2 0
 if [ -n "$earlier" ]; then
-  row "$earlier: --headless --text - (nach /dev/null)" - 3
-  row "$earlier: --headless --text DATEI" - 4
+  row "$earlier: --headless --text - (nach /dev/null)" - 5 0
+  row "$earlier: --headless --text DATEI" - 6 0
 fi
+printf '\nEbenso viele Namen, fast alle mit dem Anfang ARTIKEL_NUMMER_:\n'
+row "ls -f" - 3 3
+row "$build: --headless --text - (nach /dev/null)" "$goal" 4 3
+if [ -n "$earlier" ]; then row "$earlier: --headless --text - (nach /dev/null)" - 7 3; fi
 exit "$missed"
