@@ -205,7 +205,7 @@ struct ReadEntries {
 // name order. Many are ordered by counting those bytes, and where they meet, by the next eight;
 // a few are compared whole.
 void OrderKeys(const ReadEntries& read, std::span<OrderKey> keys, std::size_t offset) {
-  // Fewer are sorted as they are: counting bytes would cost more than comparing.
+  // Below this many, comparing costs less than counting bytes.
   constexpr std::size_t Counted = 256;
   if (keys.size() < Counted) {
     std::sort(keys.begin(), keys.end(), [&](const OrderKey& a, const OrderKey& b) {
