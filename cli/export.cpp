@@ -2,6 +2,7 @@
 #include "cli/export.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "program/core/program_state.h"
@@ -137,11 +138,26 @@ std::optional<std::string> ReadIssueTitle(const OpenedIssue& opened, std::size_t
 }
 
 std::string ShownLine(std::string_view line) {
+  // Which codes stand in for themselves, as one byte: runs of them are copied at once.
+  static const std::array<bool, 256> themselves = [] {
+    std::array<bool, 256> table{};
+    for (int code = 0; code < 256; ++code) {
+      const std::string_view stand_in = StandIn(static_cast<std::uint8_t>(code));
+      table[static_cast<std::size_t>(code)] = stand_in.size() == 1 && static_cast<unsigned char>(stand_in[0]) == code;
+    }
+    return table;
+  }();
   // A blank stands in for itself: those at the end are dropped before, not after.
   line = line.substr(0, line.find_last_not_of(' ') + 1);
   std::string shown;
   shown.reserve(line.size());
-  for (char c : line) shown += StandIn(static_cast<std::uint8_t>(c));
+  for (std::size_t at = 0; at < line.size();) {
+    std::size_t run = at;
+    while (run < line.size() && themselves[static_cast<unsigned char>(line[run])]) ++run;
+    shown.append(line.substr(at, run - at));
+    if (run < line.size()) shown += StandIn(static_cast<std::uint8_t>(line[run++]));
+    at = run;
+  }
   const std::size_t last = shown.find_last_not_of(' ');
   shown.resize(last == std::string::npos ? 0 : last + 1);
   return shown;

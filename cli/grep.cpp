@@ -3,12 +3,15 @@
 #include "cli/grep.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iostream>
 #include <variant>
 #include <vector>
 
 #include "program/app/shelf.h"
 #include "program/core/find_word.h"
+#include "program/viewer/show_article.h"
 #include "cli/output_file.h"
 #include "session/screen_text.h"
 #include "session/session.h"
@@ -92,6 +95,12 @@ int RunGrep(std::string_view pattern, const std::string& issue_path, const Readi
   // The word as typed: in the locale's charset.
   const std::optional<std::string> word = SearchWord(FromCharset(pattern, LocaleCharset()));
   const WordFinder search(word.value_or(std::string()));
+  // The viewer fills each line out with blanks to its width. Only a word that ends in a blank
+  // reaches into them: for it a line is searched filled out, for any other as it was read.
+  const std::array<std::uint8_t, 256>& alike = AlikeCodes();
+  const bool reaches_blanks =
+      word && !word->empty() && alike[static_cast<unsigned char>(word->back())] == alike[static_cast<unsigned char>(' ')];
+  std::string filled;
   GrepOutput output;
   bool found = false, failed = false;
   std::string issue_found;
@@ -105,9 +114,16 @@ int RunGrep(std::string_view pattern, const std::string& issue_path, const Readi
           for (std::size_t article = 0; article < head.articles.size(); ++article) {
             FoundLineWriter writer(head.folder, head.articles[article].file, issue_found);
             std::size_t number = 0;
-            walk.ReadLines(article, [&](const std::string& line) {
+            walk.ReadLines(article, [&](std::string_view kept) {
               ++number;
-              if (word && search.In(line)) writer.Add(number, line);
+              if (!word) return;
+              std::string_view line = kept;
+              if (reaches_blanks) {
+                filled.assign(kept);
+                filled.resize(ArticleWidth, ' ');
+                line = filled;
+              }
+              if (search.In(line)) writer.Add(number, kept);
             });
           }
         });

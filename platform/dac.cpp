@@ -1,18 +1,22 @@
 // The VGA DAC: 256 colour entries of 6-bit red, green, blue behind ports 3C8h and 3C9h.
 #include "platform/dac.h"
 
+#include <array>
+
 namespace magazin {
 
 void Dac::LoadMode3Defaults() {
-  for (int n = 0; n < 256; ++n) {
-    DacColour colour;
-    if (n < 64) {
-      colour.red = static_cast<std::uint8_t>((n & 4 ? 42 : 0) + (n & 32 ? 21 : 0));
-      colour.green = static_cast<std::uint8_t>((n & 2 ? 42 : 0) + (n & 16 ? 21 : 0));
-      colour.blue = static_cast<std::uint8_t>((n & 1 ? 42 : 0) + (n & 8 ? 21 : 0));
+  // Worked out once: every machine loads them, a shelf's as many times as it has issues.
+  static const std::array<DacColour, 256> defaults = [] {
+    std::array<DacColour, 256> entries{};
+    for (int n = 0; n < 64; ++n) {
+      entries[static_cast<std::size_t>(n)] = {static_cast<std::uint8_t>((n & 4 ? 42 : 0) + (n & 32 ? 21 : 0)),
+                                              static_cast<std::uint8_t>((n & 2 ? 42 : 0) + (n & 16 ? 21 : 0)),
+                                              static_cast<std::uint8_t>((n & 1 ? 42 : 0) + (n & 8 ? 21 : 0))};
     }
-    entries_[n] = colour;
-  }
+    return entries;
+  }();
+  entries_ = defaults;
   index_ = 0;
   component_ = 0;
   ++changes_;

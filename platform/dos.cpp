@@ -11,21 +11,26 @@ namespace {
 
 constexpr std::size_t EnvironmentLimit = 32000;
 
-// A file whose first bytes are kept as they are read.
+// A file whose first bytes are kept as they are read, at the end of `bytes`, and counted in the
+// record at `index` of `kept`.
 template <typename Kept>
 class KeepingFile final : public VolumeFile {
  public:
-  KeepingFile(std::unique_ptr<VolumeFile> file, Kept& kept, std::size_t limit)
-      : file_(std::move(file)), kept_(kept), limit_(limit) {}
+  KeepingFile(std::unique_ptr<VolumeFile> file, std::string& bytes, std::vector<Kept>& kept, std::size_t index,
+              std::size_t limit)
+      : file_(std::move(file)), bytes_(bytes), kept_(kept), index_(index), limit_(limit) {}
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
     const std::ptrdiff_t got = file_->Read(buffer, size);
     if (!keeping_) return got;
+    Kept& kept = kept_[index_];
     if (got > 0) {
-      kept_.bytes.append(buffer, std::min(static_cast<std::size_t>(got), limit_ - kept_.bytes.size()));
-      keeping_ = kept_.bytes.size() < limit_;
+      const std::size_t taken = std::min(static_cast<std::size_t>(got), limit_ - kept.size);
+      bytes_.append(buffer, taken);
+      kept.size += taken;
+      keeping_ = kept.size < limit_;
     } else {
       // At the end the bytes are all there; after a failed read what follows is not known.
-      kept_.whole = got == 0;
+      kept.whole = got == 0;
       keeping_ = false;
     }
     return got;
@@ -34,7 +39,9 @@ class KeepingFile final : public VolumeFile {
 
  private:
   std::unique_ptr<VolumeFile> file_;
-  Kept& kept_;
+  std::string& bytes_;
+  std::vector<Kept>& kept_;
+  std::size_t index_;
   std::size_t limit_;
   bool keeping_ = true;
 };
@@ -117,19 +124,14 @@ int Dos::OpenText(std::string_view name) {
   int error = FileNotFound;
   std::unique_ptr<VolumeFile> file = volume_->Open(*path, error);
   if (file == nullptr) return error == PermissionDenied ? PermissionDenied : FileNotFound;
-  auto known = std::find(opened_.begin(), opened_.end(), *path);
-  if (known == opened_.end() && opened_.size() < OpenedKept) {
+  if (opened_.size() < OpenedKept && std::find(opened_.begin(), opened_.end(), *path) == opened_.end()) {
+    // Its first bytes are kept from this first read, at the end of those kept so far, as no other
+    // file is open. What a later read of it would give is not kept: where this one gives too
+    // little, the hints read it again.
     opened_.push_back(*path);
-    first_bytes_.push_back(std::make_unique<FirstBytesRead>());
-    known = opened_.end() - 1;
-  }
-  if (known != opened_.end()) {
-    // Kept from this read unless an earlier one kept enough.
-    FirstBytesRead& kept = *first_bytes_[static_cast<std::size_t>(known - opened_.begin())];
-    if (!kept.Enough(FirstBytesKept)) {
-      kept = FirstBytesRead{};
-      file = std::make_unique<KeepingFile<FirstBytesRead>>(std::move(file), kept, FirstBytesKept);
-    }
+    first_bytes_.push_back(FirstBytesRead{kept_bytes_.size(), 0, false});
+    file = std::make_unique<KeepingFile<FirstBytesRead>>(std::move(file), kept_bytes_, first_bytes_,
+                                                         first_bytes_.size() - 1, FirstBytesKept);
   }
   file_ = std::make_unique<TextFile>(std::move(file), text_block_size_, text_mode_);
   return 0;
@@ -138,8 +140,8 @@ int Dos::OpenText(std::string_view name) {
 std::string Dos::FirstBytes(const VolumePath& path, std::size_t limit) const {
   const auto known = std::find(opened_.begin(), opened_.end(), path);
   if (known != opened_.end()) {
-    const FirstBytesRead& kept = *first_bytes_[static_cast<std::size_t>(known - opened_.begin())];
-    if (kept.Enough(limit)) return kept.bytes.substr(0, limit);
+    const FirstBytesRead& kept = first_bytes_[static_cast<std::size_t>(known - opened_.begin())];
+    if (kept.Enough(limit)) return kept_bytes_.substr(kept.start, std::min(kept.size, limit));
   }
   int error = 0;
   std::unique_ptr<VolumeFile> file = volume_->Open(path, error);

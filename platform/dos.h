@@ -74,8 +74,8 @@ class Dos {
   static constexpr std::size_t OpenedKept = 256;
   const std::vector<VolumePath>& Opened() const { return opened_; }
   // The first `limit` bytes of a file opened as text (fewer where it is shorter), as it read
-  // them: the first FirstBytesKept of them are kept as the file is read, and only where more are
-  // asked for, or the run read less of it, is the file opened and read again.
+  // them: the first FirstBytesKept of them are kept as the file is first read, and only where
+  // more are asked for, or that read gave less, is the file opened and read again.
   static constexpr std::size_t FirstBytesKept = 4096;
   std::string FirstBytes(const VolumePath& path, std::size_t limit) const;
   bool TextOpen() const { return file_ != nullptr; }
@@ -111,15 +111,18 @@ class Dos {
   // Every directory's listing and index, kept from the first name looked up in it: the hundred
   // names of a start-up cost one listing of the issue directory.
   mutable DosNames names_;
-  // The first bytes of a file as it was read: all of them (`whole`), or at least FirstBytesKept.
+  // The first bytes of a file as it was read: all of them (`whole`), or at least FirstBytesKept;
+  // where they stand in `kept_bytes_`.
   struct FirstBytesRead {
-    std::string bytes;
+    std::size_t start = 0, size = 0;
     bool whole = false;
-    bool Enough(std::size_t limit) const { return whole || bytes.size() >= limit; }
+    bool Enough(std::size_t limit) const { return whole || size >= limit; }
   };
   std::unique_ptr<TextFile> file_;
   std::vector<VolumePath> opened_;
-  std::vector<std::unique_ptr<FirstBytesRead>> first_bytes_;  // one for each of opened_
+  std::vector<FirstBytesRead> first_bytes_;  // one for each of opened_
+  // The first bytes of every file opened, one after another: only one file is open at a time.
+  std::string kept_bytes_;
   std::size_t text_block_size_ = TextFile::DefaultBlockSize;
   TextMode text_mode_;
 };

@@ -183,6 +183,14 @@ std::string Harmless(std::string_view text, bool utf8, bool keep_line_feeds) {
     }
   };
   for (std::size_t at = 0; at < text.size();) {
+    // A run of printable ASCII goes over as it is, at once.
+    std::size_t plain = at;
+    while (plain < text.size() && text[plain] >= 0x20 && text[plain] < 0x7F) ++plain;
+    if (plain > at) {
+      shown.append(text.substr(at, plain - at));
+      at = plain;
+      continue;
+    }
     const auto byte = static_cast<std::uint8_t>(text[at]);
     if (byte < 0x80) {
       if ((byte < 0x20 && !(byte == '\n' && keep_line_feeds)) || byte == 0x7F) {

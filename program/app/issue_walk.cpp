@@ -59,7 +59,7 @@ std::vector<std::string> IssueWalk::Lines(std::size_t index) const {
   return LoadArticle(program_, articles_.at(index).file);
 }
 
-void IssueWalk::ReadLines(std::size_t index, const std::function<void(const std::string&)>& take) const {
+void IssueWalk::ReadLines(std::size_t index, const std::function<void(std::string_view)>& take) const {
   ReadArticle(program_, articles_.at(index).file, take);
 }
 

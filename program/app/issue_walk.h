@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace magazin {
@@ -40,8 +41,9 @@ class IssueWalk {
   const std::vector<ArticleName>& Articles() const { return articles_; }
   // Article `index`'s lines as the viewer loads them (see LoadArticle), ending as it ends.
   std::vector<std::string> Lines(std::size_t index) const;
-  // The same lines handed to `take` one at a time, none of them kept (see ReadArticle).
-  void ReadLines(std::size_t index, const std::function<void(const std::string&)>& take) const;
+  // The same lines handed to `take` one at a time, none of them kept, before the viewer fills
+  // each out with blanks (see ReadArticle).
+  void ReadLines(std::size_t index, const std::function<void(std::string_view)>& take) const;
 
  private:
   Program& program_;

@@ -29,22 +29,21 @@ std::int16_t PageDown(std::int16_t top_line, std::int16_t line_count) {
 
 }  // namespace
 
-void ReadArticle(Program& program, const std::string& file_name, const std::function<void(const std::string&)>& take) {
+void ReadArticle(Program& program, const std::string& file_name, const std::function<void(std::string_view)>& take) {
   Machine& machine = program.machine;
   OpenForInput(machine, file_name, pgm_ctr::OpenArticle);
-  std::string line;
-  line.reserve(ArticleWidth);
-  ReadTextLines(machine, pgm_ctr::ReadArticle, ArticleWidth, ArticleLineLimit, [&](std::string_view kept) {
-    line.assign(kept);
-    line.resize(ArticleWidth, ' ');
-    take(line);
-  });
+  ReadTextLines(machine, pgm_ctr::ReadArticle, ArticleWidth, ArticleLineLimit, take);
   CloseAllFiles(machine);
 }
 
 std::vector<std::string> LoadArticle(Program& program, const std::string& file_name) {
   std::vector<std::string> lines;
-  ReadArticle(program, file_name, [&lines](const std::string& line) { lines.push_back(line); });
+  ReadArticle(program, file_name, [&lines](std::string_view kept) {
+    std::string& line = lines.emplace_back();
+    line.reserve(ArticleWidth);
+    line.assign(kept);
+    line.resize(ArticleWidth, ' ');
+  });
   return lines;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/keyboard.h"
@@ -21,9 +22,10 @@ inline constexpr int PageStep = ViewerRows - 1;  // the last line of a page is t
 // 76 characters. A file that cannot be opened or read ends the run with the run-time error.
 std::vector<std::string> LoadArticle(Program& program, const std::string& file_name);
 
-// The same lines handed to `take` one at a time as they are read, each in the same string, so
-// that reading an article through costs no line of its own.
-void ReadArticle(Program& program, const std::string& file_name, const std::function<void(const std::string&)>& take);
+// The same lines handed to `take` one at a time as they are read, before they are filled out
+// with blanks: each cut to 76 characters where it lies in the file's buffer, so that reading an
+// article through costs no line of its own.
+void ReadArticle(Program& program, const std::string& file_name, const std::function<void(std::string_view)>& take);
 
 // Shows the article and returns when the reader leaves it, with every cell of the screen as it
 // was at the call. The mouse pointer must be hidden at the call and is hidden on return. It

@@ -173,6 +173,8 @@ TEST(ExportRunTest, GrepPrintsEachLineThatHoldsTheWordAsGrepDoes) {
        ""},
       // A first letter in the other case, an umlaut among them.
       {{"--grep", "üBUNG", Heft}, false, 0, "KURS.TXT:140: Mit etwas Übung wird Ihnen die Wahl bald leichtfallen.\n", ""},
+      // A word ending in a blank finds the blanks the viewer fills a line out with.
+      {{"--grep", "schleifen ", Heft}, false, 0, "KURS.TXT:1: PASCAL-KURS, TEIL 3: SCHLEIFEN\n", ""},
       {{"--grep", "Diskettenlaufwerkskabelbinder", Heft}, false, 1, "", ""},
       {{"--grep", "€", Heft}, false, 1, "", ""},  // no character of code page 437: found nowhere
       {{"--grep", "Mühe", Heft + "/FEHLT"}, false, 2, "", "magazin: Das Heftverzeichnis "},
