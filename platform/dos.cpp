@@ -128,6 +128,11 @@ int Dos::OpenText(std::string_view name) {
     // Its first bytes are kept from this first read, at the end of those kept so far, as no other
     // file is open. What a later read of it would give is not kept: where this one gives too
     // little, the hints read it again.
+    if (opened_.empty()) {
+      // An issue's start-up alone opens a few files, a read through it one a contents line.
+      opened_.reserve(16);
+      first_bytes_.reserve(16);
+    }
     opened_.push_back(*path);
     first_bytes_.push_back(FirstBytesRead{kept_bytes_.size(), 0, false});
     file = std::make_unique<KeepingFile<FirstBytesRead>>(std::move(file), kept_bytes_, first_bytes_,
@@ -137,24 +142,25 @@ int Dos::OpenText(std::string_view name) {
   return 0;
 }
 
-std::string Dos::FirstBytes(const VolumePath& path, std::size_t limit) const {
+std::string_view Dos::FirstBytes(const VolumePath& path, std::size_t limit, std::string& read_again) const {
   const auto known = std::find(opened_.begin(), opened_.end(), path);
   if (known != opened_.end()) {
     const FirstBytesRead& kept = first_bytes_[static_cast<std::size_t>(known - opened_.begin())];
-    if (kept.Enough(limit)) return kept_bytes_.substr(kept.start, std::min(kept.size, limit));
+    if (kept.Enough(limit)) return std::string_view(kept_bytes_).substr(kept.start, std::min(kept.size, limit));
   }
+  read_again.clear();
   int error = 0;
   std::unique_ptr<VolumeFile> file = volume_->Open(path, error);
-  if (!file) return {};
-  std::string bytes(limit, '\0');
+  if (!file) return read_again;
+  read_again.resize(limit);
   std::size_t got = 0;
   while (got < limit) {
-    const std::ptrdiff_t read = file->Read(bytes.data() + got, limit - got);
+    const std::ptrdiff_t read = file->Read(read_again.data() + got, limit - got);
     if (read <= 0) break;
     got += static_cast<std::size_t>(read);
   }
-  bytes.resize(got);
-  return bytes;
+  read_again.resize(got);
+  return read_again;
 }
 
 bool Dos::AtEnd() { return file_ == nullptr || file_->AtEnd(); }

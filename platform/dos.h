@@ -77,7 +77,8 @@ class Dos {
   // them: the first FirstBytesKept of them are kept as the file is first read, and only where
   // more are asked for, or that read gave less, is the file opened and read again.
   static constexpr std::size_t FirstBytesKept = 4096;
-  std::string FirstBytes(const VolumePath& path, std::size_t limit) const;
+  // The bytes are a view of those kept, or, read again, of `read_again`.
+  std::string_view FirstBytes(const VolumePath& path, std::size_t limit, std::string& read_again) const;
   bool TextOpen() const { return file_ != nullptr; }
   bool AtEnd();
   // Whether a read of the open file has failed.

@@ -2,6 +2,7 @@
 #include "session/issue_hints.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace magazin {
 
@@ -17,6 +18,14 @@ bool LineFeedsOnly(std::string_view bytes) {
 bool LooksLikeUtf8(std::string_view bytes) {
   bool beyond_ascii = false;
   for (std::size_t i = 0; i < bytes.size();) {
+    // Plain ASCII, eight bytes at a time, as most of a text is.
+    while (i + 8 <= bytes.size()) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, bytes.data() + i, 8);
+      if ((eight & 0x8080808080808080u) != 0) break;
+      i += 8;
+    }
+    if (i == bytes.size()) break;
     const auto lead = static_cast<std::uint8_t>(bytes[i]);
     std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
     if (length == 0 || (length == 2 && lead < 0xC2)) return false;

@@ -50,13 +50,14 @@ std::vector<std::string> HintsAfterRun(const std::string& display_name, const Pr
   std::vector<std::string> hints;
   std::vector<std::string> file_hints;
   std::size_t more = 0;
+  std::string read_again;
   for (const VolumePath& path : machine.dos.Opened()) {
     if (path.empty()) continue;
     const std::string& name = path.back();
     if (SameName(name, outcome.contents_file)) {
-      std::vector<std::string> found = ContentsFileHints(name, machine.dos.FirstBytes(path, ContentsBytes), end, reading);
+      std::vector<std::string> found = ContentsFileHints(name, machine.dos.FirstBytes(path, ContentsBytes, read_again), end, reading);
       hints.insert(hints.end(), found.begin(), found.end());
-    } else if (std::optional<std::string> hint = TextFileHint(name, machine.dos.FirstBytes(path, TextBytes), reading)) {
+    } else if (std::optional<std::string> hint = TextFileHint(name, machine.dos.FirstBytes(path, TextBytes, read_again), reading)) {
       if (file_hints.size() < Named) {
         file_hints.push_back(*hint);
       } else {

@@ -419,12 +419,13 @@ TEST_F(TextFileTest, DosKeepsTheFirstBytesOfWhatItRead) {
   std::filesystem::remove(dir_.Path() / "A.TXT");
   const std::vector<VolumePath> opened = dos.Opened();
   ASSERT_EQ(opened.size(), 3u);
-  EXPECT_EQ(dos.FirstBytes(opened[1], 1 << 16), article) << "the whole file, kept";
-  EXPECT_EQ(dos.FirstBytes(opened[1], 7), "Artikel");
-  EXPECT_EQ(dos.FirstBytes(opened[0], Dos::FirstBytesKept), large.substr(0, Dos::FirstBytesKept));
-  EXPECT_EQ(dos.FirstBytes(opened[0], 2 * Dos::FirstBytesKept), large.substr(0, 2 * Dos::FirstBytesKept))
+  std::string read_again;
+  EXPECT_EQ(dos.FirstBytes(opened[1], 1 << 16, read_again), article) << "the whole file, kept";
+  EXPECT_EQ(dos.FirstBytes(opened[1], 7, read_again), "Artikel");
+  EXPECT_EQ(dos.FirstBytes(opened[0], Dos::FirstBytesKept, read_again), large.substr(0, Dos::FirstBytesKept));
+  EXPECT_EQ(dos.FirstBytes(opened[0], 2 * Dos::FirstBytesKept, read_again), large.substr(0, 2 * Dos::FirstBytesKept))
       << "more than was kept, read again";
-  EXPECT_EQ(dos.FirstBytes(opened[2], 10), std::string(10, 'x'));
+  EXPECT_EQ(dos.FirstBytes(opened[2], 10, read_again), std::string(10, 'x'));
 }
 
 }  // namespace
