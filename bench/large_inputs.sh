@@ -79,16 +79,18 @@ row contents-1m-entries "$e" "$e/MAGAZIN.INI" ""
 row contents-1m-empty "$f" "$f/MAGAZIN.INI" ""
 row file-id-200m "$g" "$g/FILE_ID.DIZ" ""
 
-# The contents file of a million empty lines by processor time, as perf stat counts it (the
-# mean of 40 runs), against cat of the same file: three rounds taken in turn, the lowest of each.
-# Goal: 2x.
-if command -v perf >/dev/null 2>&1 && [ -n "$(task_ms 1 /bin/true)" ]; then
+# The contents file of a million empty lines by processor time, as perf stat counts it, against
+# cat of the same file: 40 runs of each, taken in turn, the lowest of each (the machine's other
+# work only ever adds time). Goal: 2x.
+if command -v perf >/dev/null 2>&1 && [ -n "$(task_ms /bin/true)" ]; then
   ours="" theirs=""
-  for _ in 1 2 3; do
-    o=$(task_ms 40 "$magazin" --headless "$f")
-    t=$(task_ms 40 cat "$f/MAGAZIN.INI")
-    ours=$(awk -v a="$o" -v b="$ours" 'BEGIN { print (b == "" || a < b) ? a : b }')
-    theirs=$(awk -v a="$t" -v b="$theirs" 'BEGIN { print (b == "" || a < b) ? a : b }')
+  n=0
+  while [ "$n" -lt 40 ]; do
+    o=$(task_ms "$magazin" --headless "$f")
+    t=$(task_ms cat "$f/MAGAZIN.INI")
+    ours=$(awk -v a="$o" -v b="$ours" 'BEGIN { print (b == "" || a + 0 < b + 0) ? a : b }')
+    theirs=$(awk -v a="$t" -v b="$theirs" 'BEGIN { print (b == "" || a + 0 < b + 0) ? a : b }')
+    n=$((n + 1))
   done
   factor=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
   printf '\nEine Million leerer Zeilen, Prozessorzeit: magazin %s ms, cat %s ms, Faktor %s (Ziel 2, %s)\n' \

@@ -20,10 +20,8 @@ peak_kib() {
   tail -n 1 "$work/peak"
 }
 
-# Processor time (perf stat's task clock) of a command, the mean of $2 runs, in milliseconds;
-# empty where perf cannot count.
-task_ms() {  # command-as-one-word-list is "$@" after the count
-  count=$1
-  shift
-  perf stat -x, -e task-clock -r "$count" "$@" 2>&1 >/dev/null | awk -F, '$3 ~ /^task-clock/ { printf "%.2f", $1 }'
+# Processor time (perf stat's task clock) of one run of a command, in milliseconds; empty where
+# perf cannot count.
+task_ms() {
+  perf stat -x, -e task-clock "$@" 2>&1 >/dev/null | awk -F, '$3 ~ /^task-clock/ { printf "%.2f", $1 }'
 }

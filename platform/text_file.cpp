@@ -264,25 +264,29 @@ void TextFile::SkipBlankLines() {
   const char* const text = buffer_.data();
   std::size_t line = begin_;  // where the line looked at starts
 #if defined(__SSE2__)
-  // Sixteen bytes at a time while they are all blanks and line ends: a line feed there must end
-  // a line (after a carriage return, or with line feeds ending lines), else it is text. The
+  // Sixty-four bytes at a time while they are all blanks and line ends: a line feed there must
+  // end a line (after a carriage return, or with line feeds ending lines), else it is text. The
   // lines ended in them are passed over; a carriage return in the last byte is left for the
   // bytes after it to tell.
   {
     const __m128i blanks = _mm_set1_epi8(' ');
     const __m128i carriage_returns = _mm_set1_epi8(CarriageReturn);
     const __m128i line_feed_bytes = _mm_set1_epi8(LineFeed);
-    unsigned carried_return = 0;  // at a line's start a line feed is text
-    for (std::size_t at = begin_; at + 16 <= end_; at += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-      const auto returns = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_returns)));
-      const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed_bytes)));
-      const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)));
-      if ((returns | feeds | spaces) != 0xFFFF) break;
-      if (!mode_.line_feed_ends && (feeds & ~((returns << 1 | carried_return) & 0xFFFF)) != 0) break;
-      const unsigned ends = feeds | (returns & ~(feeds >> 1) & 0x7FFF);
+    std::uint64_t carried_return = 0;  // at a line's start a line feed is text
+    for (std::size_t at = begin_; at + 64 <= end_; at += 64) {
+      std::uint64_t returns = 0, feeds = 0, spaces = 0;
+      for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + 16 * part));
+        const auto shift = static_cast<unsigned>(16 * part);
+        returns |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_returns)))} << shift;
+        feeds |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed_bytes)))} << shift;
+        spaces |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks)))} << shift;
+      }
+      if ((returns | feeds | spaces) != ~std::uint64_t{0}) break;
+      if (!mode_.line_feed_ends && (feeds & ~(returns << 1 | carried_return)) != 0) break;
+      const std::uint64_t ends = feeds | (returns & ~(feeds >> 1) & ~(std::uint64_t{1} << 63));
       if (ends != 0) line = at + static_cast<std::size_t>(std::bit_width(ends));
-      carried_return = returns >> 15;
+      carried_return = returns >> 63;
     }
   }
 #endif

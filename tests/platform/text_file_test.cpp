@@ -350,31 +350,36 @@ TEST_F(TextFileTest, BlankLinesArePassedOverAsReadingThemWould) {
     std::vector<std::string> lines;  // those not blank, in order
     TextMode mode = {};
   };
-  const std::string returns(15, '\r');
-  const std::vector<Case> cases = {
+  std::vector<Case> cases;
+  // Around the edges of the bytes looked at in one go: a CR last of them with its LF next.
+  for (const std::size_t before : {15, 63, 127}) {
+    const std::string blanks(before, ' '), returns(before, '\r'), feeds(before, '\n');
+    cases.push_back({blanks + "\r\nx", {"x"}});
+    cases.push_back({blanks + "\r\n\nx", {"\nx"}});
+    cases.push_back({blanks + "\rx", {"x"}});
+    cases.push_back({returns + "\r\nx", {"x"}});
+    cases.push_back({returns + " \n\r\nx", {" \n", "x"}});
+    cases.push_back({blanks + " \n", {std::string(before + 1, ' ') + "\n"}});
+    cases.push_back({feeds + "\r\n \nx", {"x"}, {.line_feed_ends = true}});
+  }
+  const std::vector<Case> more = {
       {"\r\n\r\n  \r\nTitel\r\n\r\nA.TXT Eins", {"Titel", "A.TXT Eins"}},
       {"\r\n\nTitel", {"\nTitel"}},         // a line feed alone is text
       {"  \n  \r\nx", {"  \n  ", "x"}},
       {"\r\n\n\r\nx", {"\n", "x"}},
-      {std::string(15, ' ') + "\r\nx", {"x"}},  // CR last of sixteen, LF first of the next
-      {std::string(15, ' ') + "\r\n\nx", {"\nx"}},
-      {std::string(15, ' ') + "\rx", {"x"}},
-      {returns + "\r\nx", {"x"}},
-      {returns + " \n\r\nx", {" \n", "x"}},
       {std::string(40, ' ') + "x" + std::string(40, ' ') + "\r\n", {std::string(40, ' ') + "x" + std::string(40, ' ')}},
       {std::string(100, ' ') + "\r\n" + std::string(100, ' '), {}},
       {" \r\n\x1a" "x\r\n", {}},
       {"\x1a", {}},
       {"", {}},
       {"\n\n \nx\n\r\n\ry", {"x", "y"}, {.line_feed_ends = true}},
-      {std::string(15, '\n') + "\r\n \nx", {"x"}, {.line_feed_ends = true}},
   };
-  std::string lines_of_all;  // every case after another, so each starts at each place
+  cases.insert(cases.end(), more.begin(), more.end());
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{16}, std::size_t{17},
+    for (std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{17}, std::size_t{64}, std::size_t{65},
                               TextFile::DefaultBlockSize}) {
-      for (std::size_t shift = 0; shift < 18; ++shift) {
+      for (std::size_t shift = 0; shift < 66; ++shift) {
         TextFile file(Open(std::string(shift, ' ') + "\r\n" + c.bytes), block, c.mode);
         std::vector<std::string> read;
         for (int guard = 0; guard < 1000; ++guard) {
