@@ -102,7 +102,7 @@ std::uint16_t Dos::ReadMemoryWord(std::uint16_t segment, std::uint16_t offset) c
                                     ReadMemory(segment, static_cast<std::uint16_t>(offset + 1)) << 8);
 }
 
-bool Dos::FindFirst(std::string_view name) const { return names_.Resolve(name).has_value(); }
+bool Dos::FindFirst(std::string_view name) const { return names_.Names(name); }
 
 std::optional<std::int64_t> Dos::FileTime(std::string_view name) const {
   std::unique_ptr<VolumeFile> file = OpenBytes(name);

@@ -81,15 +81,14 @@ std::uint32_t FoldedHash(std::string_view name) {
   return static_cast<std::uint32_t>(hash >> 32);
 }
 
-// The forms a DOS name component is looked for in: its bytes, and for cp437 characters above
-// 127 also their UTF-8 form, as a host or an archive of today may have stored the name.
-std::vector<std::string> FormsOf(std::string_view component) {
-  std::vector<std::string> forms{std::string(component)};
-  if (HasHighBytes(component)) forms.push_back(Cp437ToUtf8(component));
-  return forms;
-}
-
 constexpr std::uint32_t NoPosition = std::numeric_limits<std::uint32_t>::max();
+
+// Whether a DOS name, its drive taken off, is one name of the root alone (no separator, not "."
+// or ".."): it is looked for there without parting it.
+bool AName(std::string_view dos_name) {
+  return !dos_name.empty() && dos_name.size() <= DosNameLimit && dos_name.find_first_of("\\/") == std::string_view::npos &&
+         dos_name != "." && dos_name != "..";
+}
 
 }  // namespace
 
@@ -101,7 +100,9 @@ bool MatchesDosPattern(std::string_view pattern, std::string_view host_name) {
   auto matches = [&](std::string_view form) {
     return wildcards ? MatchWildcards(form, host_name) : SameIgnoringCase(form, host_name);
   };
-  // As FormsOf has them, without making them: a pattern of ASCII alone has no second form.
+  // A DOS name component is looked for in two forms: its bytes, and for cp437 characters above
+  // 127 also their UTF-8 form, as a host or an archive of today may have stored the name. A
+  // pattern of ASCII alone has no second form.
   return matches(pattern) || (HasHighBytes(pattern) && matches(Cp437ToUtf8(pattern)));
 }
 
@@ -142,8 +143,16 @@ const DosNames::Index* DosNames::IndexOf(const VolumePath& directory) {
 
 std::optional<VolumePath> DosNames::FirstMatch(const VolumePath& directory, std::string_view component,
                                                EntryKind wanted) {
+  const VolumeEntry* entry = FirstEntry(directory, component, wanted);
+  if (entry == nullptr) return std::nullopt;
+  VolumePath path = directory;
+  path.push_back(entry->name);
+  return path;
+}
+
+const VolumeEntry* DosNames::FirstEntry(const VolumePath& directory, std::string_view component, EntryKind wanted) {
   const Index* index = IndexOf(directory);
-  if (index == nullptr) return std::nullopt;
+  if (index == nullptr) return nullptr;
   const std::vector<VolumeEntry>& entries = *index->entries;
   std::size_t first = entries.size();
   auto consider = [&](std::size_t position) {
@@ -156,22 +165,32 @@ std::optional<VolumePath> DosNames::FirstMatch(const VolumePath& directory, std:
     }
   } else {
     const std::size_t mask = index->slots.size() - 1;
-    for (const std::string& form : FormsOf(component)) {
+    auto look_up = [&](std::string_view form) {
       for (std::size_t slot = FoldedHash(form) & mask; index->slots[slot] != 0; slot = (slot + 1) & mask) {
         const std::size_t position = index->slots[slot] - 1;
         if (SameIgnoringCase(form, entries[position].name)) consider(position);
       }
-    }
+    };
+    // In both forms, as MatchesDosPattern compares them.
+    look_up(component);
+    if (HasHighBytes(component)) look_up(Cp437ToUtf8(component));
   }
-  if (first == entries.size()) return std::nullopt;
-  VolumePath path = directory;
-  path.push_back(entries[first].name);
-  return path;
+  return first == entries.size() ? nullptr : &entries[first];
+}
+
+bool DosNames::Names(std::string_view dos_name) {
+  // The drive taken off as Resolve takes it off.
+  std::string_view name = dos_name;
+  if (name.size() <= DosNameLimit && name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  if (AName(name)) return FirstEntry({}, name, EntryKind::File) != nullptr;
+  return Resolve(dos_name).has_value();
 }
 
 std::optional<VolumePath> DosNames::Resolve(std::string_view dos_name) {
   if (dos_name.size() > DosNameLimit) return std::nullopt;
   if (dos_name.size() >= 2 && dos_name[1] == ':') dos_name.remove_prefix(2);
+  // A name alone, as nearly every name a contents file gives is, is looked for in the root.
+  if (AName(dos_name)) return FirstMatch({}, dos_name, EntryKind::File);
   const std::vector<std::string_view> components = SplitPath(dos_name, "\\/");
   if (components.empty()) return std::nullopt;
 

@@ -43,6 +43,8 @@ class DosNames {
   // starting with a full stop are hidden; only regular files count (on a host directory links
   // are followed), so a directory, device, FIFO, socket or link in an archive is never found.
   std::optional<VolumePath> Resolve(std::string_view dos_name);
+  // Whether Resolve finds a file for the name, without making its path.
+  bool Names(std::string_view dos_name);
 
  private:
   // One directory's listing and, for the names that are not hidden, an open-addressed hash
@@ -56,6 +58,7 @@ class DosNames {
   // The path of the first entry of `directory`, in name order, that matches `component` and is
   // of the `wanted` kind.
   std::optional<VolumePath> FirstMatch(const VolumePath& directory, std::string_view component, EntryKind wanted);
+  const VolumeEntry* FirstEntry(const VolumePath& directory, std::string_view component, EntryKind wanted);
 
   Volume& volume_;
   std::map<VolumePath, Index> indexes_;

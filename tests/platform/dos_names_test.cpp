@@ -173,6 +173,8 @@ TEST_P(DosTreeTest, FindsOnlyRegularFilesUnderTheRoot) {
       {"", false},
       {"C:", false},
       {"C:\\", false},
+      {"C:C:INHALT.TXT", false},
+      {"C:.", false},
       {"..", false},
       {"SUB", false},
       {"SUB\\", false},
@@ -196,6 +198,7 @@ TEST_P(DosTreeTest, FindsOnlyRegularFilesUnderTheRoot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Finds(c.name), c.found);
+    EXPECT_EQ(DosNames(*volume_).Resolve(c.name).has_value(), c.found) << "the name resolved as the look finds it";
   }
   // A link to a regular file is followed on the host; in an archive it is no file.
   EXPECT_EQ(Finds("LINK.TXT"), OnDisk());
