@@ -22,13 +22,22 @@ class CodePairs {
   static constexpr std::size_t Group = 16;
   // Where among the sixteen places from `bytes` the pair stands, one bit a place (bit 0 the
   // first). The sixteen bytes must be there, and with second codes the one after them too.
-  unsigned In16(const char* bytes) const;
+  unsigned In16(const char* bytes) const {
+#if defined(__SSE2__)
+    if (spread_) {
+      const unsigned found = Among(bytes, first_spread_);
+      return pair_ && found != 0 ? found & Among(bytes + 1, second_spread_) : found;
+    }
+#endif
+    return In16OneByOne(bytes);
+  }
   // Whether the pair stands at `bytes` (and the byte after it, with second codes).
   bool At(const char* bytes) const {
     return first_[static_cast<unsigned char>(bytes[0])] && (!pair_ || second_[static_cast<unsigned char>(bytes[1])]);
   }
 
  private:
+  unsigned In16OneByOne(const char* bytes) const;
   std::array<bool, 256> first_{}, second_{};
   bool pair_ = false;
 #if defined(__SSE2__)
@@ -40,7 +49,13 @@ class CodePairs {
     std::size_t count = 0;
   };
   static Spread SpreadOf(const std::vector<char>& codes);
-  static unsigned Among(const char* bytes, const Spread& spread);
+  // Which of the sixteen bytes at `bytes` are one of the codes, one bit each.
+  static unsigned Among(const char* bytes, const Spread& spread) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i found = _mm_setzero_si128();
+    for (std::size_t i = 0; i < spread.count; ++i) found = _mm_or_si128(found, _mm_cmpeq_epi8(chunk, spread.codes[i]));
+    return static_cast<unsigned>(_mm_movemask_epi8(found));
+  }
   Spread first_spread_, second_spread_;
   bool spread_ = false;
 #endif

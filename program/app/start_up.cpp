@@ -127,9 +127,11 @@ void ReadEntry(Program& program, int slot, const EntryLine& line) {
   if (!line.HasTitle()) {
     ExitWithMessage(program, "Fehler in " + program.ContentsFile + "...", ExitReason::FormatError);
   }
-  std::string padded = line.Title() + std::string(EntryTitleLength - 1, ' ');
+  // The title filled out with blanks to the table's width (the line kept no more of it).
+  std::string padded = line.Title();
+  padded.resize(EntryTitleLength, ' ');
   program.EntryFiles[slot] = program.machine.dos.FindFirst(line.File()) ? line.File() : std::string();
-  program.EntryTitles[slot] = padded.substr(0, EntryTitleLength);
+  program.EntryTitles[slot] = std::move(padded);
   program.EntryCount = static_cast<std::int16_t>(slot);
 }
 
