@@ -251,13 +251,14 @@ int DirectoryVolume::RootFd() {
   root_fd_ = ::open(root_.empty() ? "." : root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (root_fd_ >= 0 && lookup_ == Lookup::Kernel) {
     // The kernel may lack openat2, or a sandbox may refuse it (with ENOSYS or EPERM): the walk
-    // then gives the same answers.
-    const int probe = OpenAt2Beneath(root_fd_, ".", O_PATH | O_CLOEXEC);
-    if (probe >= 0) {
-      ::close(probe);
-    } else {
-      lookup_ = Lookup::Walk;
-    }
+    // then gives the same answers. Either holds for the whole process, so it is asked once, not
+    // again for each issue of a shelf.
+    static const bool kernel_resolves = [fd = root_fd_] {
+      const int probe = OpenAt2Beneath(fd, ".", O_PATH | O_CLOEXEC);
+      if (probe >= 0) ::close(probe);
+      return probe >= 0;
+    }();
+    if (!kernel_resolves) lookup_ = Lookup::Walk;
   }
   return root_fd_;
 }
