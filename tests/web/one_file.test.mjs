@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { expectScreen, Native, press, readPage, runNative } from './page_checks.mjs';
+import { dropFiles, expectScreen, Native, press, readPage, runNative, untilTaken } from './page_checks.mjs';
 import { ChromiumPath, FirefoxPath, firstStop, launchChromium, launchFirefox, playwright, Root, WebDir } from './page_server.mjs';
 
 const Required = process.env.MAGAZIN_WEB_TESTS_REQUIRED === '1';
@@ -40,12 +40,6 @@ with zipfile.ZipFile(out, 'w') as archive:
 `;
   const result = spawnSync('python3', ['-c', script, file, Heft], { encoding: 'utf8' });
   if (result.status !== 0) throw new Error(`python3 failed: ${result.stderr}${result.error || ''}`);
-}
-
-// Until data-waits has grown past `before`: the reader took what was given and waits again.
-function nextWait(page, before) {
-  return page.waitForFunction((count) => Number(document.getElementById('screen').dataset.waits) > count, before,
-    { timeout: 10000, polling: 20 });
 }
 
 for (const browser of Browsers) {
@@ -87,25 +81,14 @@ for (const browser of Browsers) {
 
     test('an archive chosen opens as natively', { timeout: 60000 }, async (t) => {
       const page = await openOneFile(t);
-      const { waits } = await readPage(page);
-      await page.setInputFiles('#file', path.join(work, 'heft.zip'));
-      await nextWait(page, waits);
+      await untilTaken(page, () => page.setInputFiles('#file', path.join(work, 'heft.zip')));
       await press(page, 'Down Down Enter');
       await expectScreen(page, runNative(work, path.join(work, 'heft.zip'), 'Down Down Enter'), 'heft.zip chosen');
     });
 
     test('loose files dropped together open as one issue', { timeout: 60000 }, async (t) => {
       const page = await openOneFile(t);
-      const files = fs.readdirSync(Heft).map((name) => [name, fs.readFileSync(path.join(Heft, name)).toString('base64')]);
-      const { waits } = await readPage(page);
-      await page.evaluate((files) => {
-        const transfer = new DataTransfer();
-        for (const [name, base64] of files) {
-          transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
-        }
-        document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
-      }, files);
-      await nextWait(page, waits);
+      await untilTaken(page, () => dropFiles(page, Heft));
       await press(page, 'End Enter PgDn');
       await expectScreen(page, runNative(work, Heft, 'End Enter PgDn'), 'the dropped files');
     });

@@ -12,7 +12,7 @@ import {
   ChromiumPath, firstStop, keepWasmMemory, launchChromium, memoryUse, playwright, Root, serve, taskClock, WebDir, writeLargeTar,
   writeLargeZip,
 } from './page_server.mjs';
-import { expectScreen, Native, press, readPage, runNative, sleep } from './page_checks.mjs';
+import { dropFiles, expectScreen, Native, press, readPage, runNative, sleep, untilTaken } from './page_checks.mjs';
 
 const Required = process.env.MAGAZIN_WEB_TESTS_REQUIRED === '1';
 const Heft = path.join(Root, 'examples', 'heft');
@@ -606,10 +606,7 @@ describe('the web page', { skip: missing || false }, () => {
     const largeTar = path.join(work, 'gross.tar');
     writeLargeTar(largeTar, Heft, 20);
     const openTar = async () => {
-      const { waits } = await readPage(page);
-      await page.setInputFiles('#file', largeTar);
-      await page.waitForFunction((before) => Number(document.getElementById('screen').dataset.waits) > before, waits,
-        { timeout: 20000 });
+      await untilTaken(page, () => page.setInputFiles('#file', largeTar), 20000);
     };
     await openTar();
     const tarOnce = await memoryUse(page);
@@ -719,10 +716,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as archive:
       const hostile = path.join(work, 'feindlich.tar');
       run('python3', ['-c', MakeHostile, hostile, Heft]);
       const page = await openPage(t, '', { init: keepModule });
-      const { waits } = await readPage(page);
-      await page.setInputFiles('#file', hostile);
-      await page.waitForFunction((before) => Number(document.getElementById('screen').dataset.waits) > before, waits,
-        { timeout: 20000 });
+      await untilTaken(page, () => page.setInputFiles('#file', hostile), 20000);
       // The sample issue the page carries, which two of the names aim at, is as it was; nothing
       // was made outside the folder the archive was unpacked into.
       const seen = await page.evaluate(() => {
@@ -848,16 +842,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as archive:
 
   test('loose files dropped together open as one issue', { timeout: 60000 }, async (t) => {
     const page = await openPage(t);
-    const files = fs.readdirSync(Heft).map((name) => [name, fs.readFileSync(path.join(Heft, name)).toString('base64')]);
-    const { waits } = await readPage(page);
-    await page.evaluate((files) => {
-      const transfer = new DataTransfer();
-      for (const [name, base64] of files) {
-        transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
-      }
-      document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
-    }, files);
-    await page.waitForFunction((before) => Number(document.getElementById('screen').dataset.waits) > before, waits);
+    await untilTaken(page, () => dropFiles(page, Heft));
     await press(page, 'Down Down Enter');
     await expectScreen(page, runNative(work, Heft, 'Down Down Enter'), 'the dropped files');
     assert.deepEqual(unpackerFiles(page.asked), [], 'the dropped files fetched libarchive');
@@ -943,10 +928,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as archive:
     await press(frame, 'Down Enter', page.keyboard);
     await expectScreen(frame, runNative(work, fixture('heft.zip'), 'Down Enter'), 'in the frame');
     // libarchive's worker under the same rules.
-    const { waits } = await readPage(frame);
-    await frame.setInputFiles('#file', fixture('heft.tar.gz'));
-    await frame.waitForFunction((before) => Number(document.getElementById('screen').dataset.waits) > before, waits,
-      { timeout: 20000 });
+    await untilTaken(frame, () => frame.setInputFiles('#file', fixture('heft.tar.gz')), 20000);
     await frame.focus('#screen');
     await press(frame, 'Down Enter', page.keyboard);
     await expectScreen(frame, runNative(work, fixture('heft.tar.gz'), 'Down Enter'), 'a tar.gz in the frame');
@@ -969,10 +951,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as archive:
       await firstStop(page);
       assert.equal((await readPage(page)).state, 'wait', (await readPage(page)).message);
       assert.deepEqual(asked, [`file://${path.join(WebDir, 'magazin.html')}`], 'the one file loads nothing else');
-      const { waits } = await readPage(page);
-      await page.setInputFiles('#file', fixture('heft.lzh'));
-      await page.waitForFunction((before) => Number(document.getElementById('screen').dataset.waits) > before, waits,
-        { timeout: 10000 });
+      await untilTaken(page, () => page.setInputFiles('#file', fixture('heft.lzh')), 10000);
       await press(page, 'Down Down Enter');
       await expectScreen(page, runNative(work, fixture('heft.lzh'), 'Down Down Enter'), 'heft.lzh chosen in magazin.html');
     });

@@ -100,3 +100,24 @@ export async function expectScreen(page, native, what) {
     `(row ${Math.floor(y / 14) + 1}, column ${Math.floor(x / 9) + 1}): ` +
     `page rgb(${difference.page}), native rgb(${difference.native})`);
 }
+
+// Does `action` (a file chosen, files dropped) and waits until data-waits has grown past what it
+// was before: the reader took what it was given and waits again. (`page` may be a frame.)
+export async function untilTaken(page, action, timeout = 10000) {
+  const { waits } = await readPage(page);
+  await action();
+  await page.waitForFunction((before) => Number(document.getElementById('screen').dataset.waits) > before, waits,
+    { timeout, polling: 20 });
+}
+
+// The files of `folder` dropped onto the screen together, as one drag from a file manager.
+export function dropFiles(page, folder) {
+  const files = fs.readdirSync(folder).map((name) => [name, fs.readFileSync(path.join(folder, name)).toString('base64')]);
+  return page.evaluate((files) => {
+    const transfer = new DataTransfer();
+    for (const [name, base64] of files) {
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+    }
+    document.getElementById('screen').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, files);
+}
