@@ -72,18 +72,6 @@ class GrepOutput {
 
 }  // namespace
 
-std::string FoundLines(const IssueText& issue, std::string_view word) {
-  const WordFinder search(word);
-  std::string found;
-  for (const ArticleText& article : issue.articles) {
-    FoundLineWriter writer(issue.folder, article.file, found);
-    for (std::size_t i = 0; i < article.lines.size(); ++i) {
-      if (search.In(article.lines[i])) writer.Add(i + 1, article.lines[i]);
-    }
-  }
-  return found;
-}
-
 int RunGrep(std::string_view pattern, const std::string& issue_path, const ReadingCall& given) {
   const ReadingCall call = given.shared != nullptr ? given : PreparedReading(given);
   auto opened = OpenIssuePath(issue_path, call.shared->contents_names);

@@ -20,15 +20,11 @@ inline constexpr int GrepError = 2;
 // not have, which then stands in no article.
 std::optional<std::string> SearchWord(std::string_view pattern);
 
-// The lines of the issue's articles that hold `word` (code page 437), matched as FindWord matches
-// it: "FILE:LINE: text" each, FOLDER/FILE on a shelf, LINE counted from 1, the text as the screen
-// shows it; in UTF-8, each line ended.
-std::string FoundLines(const IssueText& issue, std::string_view word);
-
-// The whole search: the path opened, each issue read in turn and searched, what was found written
-// on standard output in the locale's character set, errors on standard error in German (an issue
-// that cannot be read does not stop the others). Returns GrepFound, GrepNothingFound or GrepError
-// (on any error, whatever was found).
+// The whole search: the path opened, each issue read in turn and searched, each line that holds
+// the word (matched as FindWord matches it) written on standard output in the locale's character
+// set as "FILE:LINE: text" (FOLDER/FILE on a shelf, LINE counted from 1, the text as the screen
+// shows it), errors on standard error in German (an issue that cannot be read does not stop the
+// others). Returns GrepFound, GrepNothingFound or GrepError (on any error, whatever was found).
 int RunGrep(std::string_view pattern, const std::string& issue_path, const ReadingCall& call);
 
 }  // namespace magazin
