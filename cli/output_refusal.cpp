@@ -209,17 +209,7 @@ VolumePath DosParts(std::string_view name) {
 // line, each line's first word up to a blank. Lines end at CR or LF alike, so that the names of
 // a copy read with --lf are among them.
 std::vector<VolumePath> EntryNames(Volume& volume, const VolumePath& path) {
-  int error = 0;
-  std::unique_ptr<VolumeFile> file = volume.Open(path, error);
-  if (!file) return {};
-  std::string bytes(MaxContentsBytes, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const std::ptrdiff_t read = file->Read(bytes.data() + got, bytes.size() - got);
-    if (read <= 0) break;
-    got += static_cast<std::size_t>(read);
-  }
-  bytes.resize(got);
+  const std::string bytes = ReadFirstBytes(volume, path, MaxContentsBytes);
   std::vector<VolumePath> names;
   bool title = true;
   int slots = 0;

@@ -148,18 +148,7 @@ std::string_view Dos::FirstBytes(const VolumePath& path, std::size_t limit, std:
     const FirstBytesRead& kept = first_bytes_[static_cast<std::size_t>(known - opened_.begin())];
     if (kept.Enough(limit)) return std::string_view(kept_bytes_).substr(kept.start, std::min(kept.size, limit));
   }
-  read_again.clear();
-  int error = 0;
-  std::unique_ptr<VolumeFile> file = volume_->Open(path, error);
-  if (!file) return read_again;
-  read_again.resize(limit);
-  std::size_t got = 0;
-  while (got < limit) {
-    const std::ptrdiff_t read = file->Read(read_again.data() + got, limit - got);
-    if (read <= 0) break;
-    got += static_cast<std::size_t>(read);
-  }
-  read_again.resize(got);
+  read_again = ReadFirstBytes(*volume_, path, limit);
   return read_again;
 }
 

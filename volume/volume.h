@@ -59,4 +59,8 @@ class Volume {
   virtual std::unique_ptr<VolumeFile> Open(const VolumePath& file, int& error) = 0;
 };
 
+// The first `limit` bytes of a file of the volume: fewer where it is shorter or a read fails,
+// none where it does not open.
+std::string ReadFirstBytes(Volume& volume, const VolumePath& file, std::size_t limit);
+
 }  // namespace magazin
