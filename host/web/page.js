@@ -515,6 +515,8 @@
   });
   const PolicyText = 'Die Sicherheitsregeln dieser Seite (ihre Content-Security-Policy) verbieten WebAssembly: ' +
     'script-src braucht \'wasm-unsafe-eval\'.';
+  // Whether WebAssembly failed to compile or start because the policy refused it.
+  const refusedByPolicy = (failure) => policyBlocked || /Content.Security.Policy|unsafe-eval/i.test(String(failure));
 
   // The file a part of the page comes from, as index.html names it.
   function partFile(part) {
@@ -558,7 +560,7 @@
       }
       return (await WebAssembly.instantiate(await body.arrayBuffer(), imports)).instance;
     } catch (failure) {
-      if (policyBlocked || /Content.Security.Policy|unsafe-eval/i.test(String(failure))) throw new StartFailure(PolicyText);
+      if (refusedByPolicy(failure)) throw new StartFailure(PolicyText);
       throw failure;
     }
   }
@@ -754,7 +756,7 @@
       }
       return await WebAssembly.compile(await body.arrayBuffer());
     } catch (failure) {
-      if (policyBlocked || /Content.Security.Policy|unsafe-eval/i.test(String(failure))) throw new StartFailure(PolicyText);
+      if (refusedByPolicy(failure)) throw new StartFailure(PolicyText);
       console.error(failure);
       throw new StartFailure(`Die Datei ${parts.names.wasm} der Seite ist beschädigt: sie ist kein lesbares WebAssembly.`);
     } finally {
