@@ -400,6 +400,7 @@
 
   function removeFolder(folder) {
     if (folder === null) return;
+    filling.delete(folder);
     try {
       removeTree(folder);
     } catch (failure) {
@@ -946,7 +947,6 @@
     loads_.unpacked = null;
     showLoading();
     if (!outcome.end || mine !== choice) {
-      filling.delete(folder);
       removeFolder(folder);
       if (mine !== choice) return;
       if (outcome.missing) refuse((await missingFile(outcome.missing)).message);
@@ -1027,10 +1027,7 @@
         open(folder);
       }
     } catch (failure) {
-      if (folder !== null) {
-        filling.delete(folder);
-        removeFolder(folder);
-      }
+      removeFolder(folder);
       if (mine === choice) showNotice('Das abgelegte Heft konnte nicht gelesen werden.');
     }
   }
